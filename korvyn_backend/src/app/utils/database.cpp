@@ -1,0 +1,197 @@
+#include "database.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace korvyn {
+namespace {
+
+// Writers wait this long for a lock held by another connection.
+constexpr int kBusyTimeoutMs = 5000;
+
+struct Connection {
+  sqlite3* db = nullptr;
+  explicit Connection(const std::filesystem::path& path) {
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+      sqlite3_close_v2(db);
+      throw DatabaseError(msg, rc);
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    exec("PRAGMA foreign_keys = ON");
+  }
+  ~Connection() { sqlite3_close_v2(db); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  void exec(const char* sql) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+      std::string msg = err ? err : sqlite3_errmsg(db);
+      sqlite3_free(err);
+      throw DatabaseError(msg, rc);
+    }
+  }
+  [[noreturn]] void fail(int rc) { throw DatabaseError(sqlite3_errmsg(db), rc); }
+};
+
+struct Statement {
+  sqlite3_stmt* stmt = nullptr;
+  ~Statement() { sqlite3_finalize(stmt); }
+};
+
+void bind_all(Connection& c, sqlite3_stmt* stmt, const std::vector<DbValue>& params) {
+  for (size_t i = 0; i < params.size(); ++i) {
+    int idx = static_cast<int>(i + 1);
+    int rc = std::visit(
+        [&](const auto& v) -> int {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, std::nullptr_t>) return sqlite3_bind_null(stmt, idx);
+          else if constexpr (std::is_same_v<T, int64_t>) return sqlite3_bind_int64(stmt, idx, v);
+          else if constexpr (std::is_same_v<T, double>) return sqlite3_bind_double(stmt, idx, v);
+          else if constexpr (std::is_same_v<T, std::string>)
+            return sqlite3_bind_text64(stmt, idx, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+          else
+            return sqlite3_bind_blob64(stmt, idx, v.data(), v.size(), SQLITE_TRANSIENT);
+        },
+        params[i]);
+    if (rc != SQLITE_OK) c.fail(rc);
+  }
+}
+
+DbValue column_value(sqlite3_stmt* stmt, int col) {
+  switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_INTEGER: return static_cast<int64_t>(sqlite3_column_int64(stmt, col));
+    case SQLITE_FLOAT: return sqlite3_column_double(stmt, col);
+    case SQLITE_TEXT: {
+      const unsigned char* t = sqlite3_column_text(stmt, col);
+      return std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(stmt, col));
+    }
+    case SQLITE_BLOB: {
+      const uint8_t* b = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, col));
+      return Bytes(b, b + sqlite3_column_bytes(stmt, col));
+    }
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+int64_t DbRow::integer(size_t i) const {
+  const DbValue& v = values.at(i);
+  if (auto p = std::get_if<int64_t>(&v)) return *p;
+  if (auto p = std::get_if<double>(&v)) return static_cast<int64_t>(*p);
+  if (std::holds_alternative<std::nullptr_t>(v)) return 0;
+  throw std::runtime_error("column " + std::to_string(i) + " is not a number");
+}
+
+double DbRow::real(size_t i) const {
+  const DbValue& v = values.at(i);
+  if (auto p = std::get_if<double>(&v)) return *p;
+  if (auto p = std::get_if<int64_t>(&v)) return static_cast<double>(*p);
+  if (std::holds_alternative<std::nullptr_t>(v)) return 0;
+  throw std::runtime_error("column " + std::to_string(i) + " is not a number");
+}
+
+std::string DbRow::text(size_t i) const {
+  const DbValue& v = values.at(i);
+  if (auto p = std::get_if<std::string>(&v)) return *p;
+  if (auto p = std::get_if<Bytes>(&v)) return to_string(*p);
+  if (auto p = std::get_if<int64_t>(&v)) return std::to_string(*p);
+  if (auto p = std::get_if<double>(&v)) return std::to_string(*p);
+  return "";
+}
+
+std::optional<std::string> DbRow::optional_text(size_t i) const {
+  if (is_null(i)) return std::nullopt;
+  return text(i);
+}
+
+Bytes DbRow::blob(size_t i) const {
+  const DbValue& v = values.at(i);
+  if (auto p = std::get_if<Bytes>(&v)) return *p;
+  if (auto p = std::get_if<std::string>(&v)) return to_bytes(*p);
+  return {};
+}
+
+bool is_select_statement(std::string_view query) {
+  size_t i = 0;
+  while (i < query.size() && std::isspace(static_cast<unsigned char>(query[i]))) ++i;
+  static constexpr std::string_view kSelect = "select";
+  if (query.size() - i < kSelect.size()) return false;
+  for (size_t k = 0; k < kSelect.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(query[i + k])) != kSelect[k]) return false;
+  return true;
+}
+
+DatabaseManager::DatabaseManager(std::filesystem::path db_path, const std::filesystem::path& schema_file)
+    : db_path_(std::move(db_path)) {
+  if (!std::filesystem::exists(schema_file))
+    throw SchemaMissingError("sqlite_schema.sql not found at " + schema_file.string() +
+                             ". This file must ship alongside the backend.");
+  std::ifstream in(schema_file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  Connection c(db_path_);
+  // WAL lets readers proceed while one handler writes; the mode is stored in
+  // the database file, so setting it once here covers every later connection.
+  c.exec("PRAGMA journal_mode = WAL");
+  c.exec("BEGIN");
+  try {
+    c.exec(ss.str().c_str());
+    c.exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+QueryResult DatabaseManager::execute_query(std::string_view query, const std::vector<DbValue>& params) const {
+  Connection c(db_path_);
+  QueryResult result;
+  result.is_select = is_select_statement(query);
+  Statement s;
+  int rc = sqlite3_prepare_v2(c.db, query.data(), static_cast<int>(query.size()), &s.stmt, nullptr);
+  if (rc != SQLITE_OK) c.fail(rc);
+  if (!s.stmt) return result;  // empty statement text
+  bind_all(c, s.stmt, params);
+  // Outside an explicit transaction each statement commits on success and
+  // leaves no trace on failure, which is exactly one transaction per call.
+  if (result.is_select) {
+    const int cols = sqlite3_column_count(s.stmt);
+    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+      DbRow row;
+      row.values.reserve(static_cast<size_t>(cols));
+      for (int i = 0; i < cols; ++i) row.values.push_back(column_value(s.stmt, i));
+      result.rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) c.fail(rc);
+  } else {
+    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) c.fail(rc);
+    result.changes = sqlite3_changes64(c.db);
+    result.last_insert_id = sqlite3_last_insert_rowid(c.db);
+  }
+  return result;
+}
+
+std::vector<DbRow> DatabaseManager::select(std::string_view query, const std::vector<DbValue>& params) const {
+  return execute_query(query, params).rows;
+}
+
+int64_t DatabaseManager::execute(std::string_view query, const std::vector<DbValue>& params) const {
+  return execute_query(query, params).changes;
+}
+
+int64_t DatabaseManager::insert(std::string_view query, const std::vector<DbValue>& params) const {
+  return execute_query(query, params).last_insert_id;
+}
+
+}  // namespace korvyn

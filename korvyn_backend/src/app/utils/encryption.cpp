@@ -1,0 +1,259 @@
+#include "encryption.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "pbkdf2.h"
+
+namespace korvyn {
+namespace {
+
+constexpr size_t kBlock = 16;
+constexpr size_t kKeySize = 32;
+constexpr size_t kIvSize = 16;
+constexpr uint32_t kIterations = 100000;
+
+EVP_CIPHER_CTX* new_cbc_ctx(const Bytes& key, const Bytes& iv, bool encrypt) {
+  if (key.size() != kKeySize) throw std::invalid_argument("AES-256 key must be 32 bytes");
+  if (iv.size() != kIvSize) throw std::invalid_argument("IV must be 16 bytes");
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  if (!ctx) throw std::bad_alloc();
+  if (EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key.data(), iv.data(), encrypt ? 1 : 0) != 1) {
+    EVP_CIPHER_CTX_free(ctx);
+    throw std::runtime_error("Cipher initialisation failed");
+  }
+  EVP_CIPHER_CTX_set_padding(ctx, 0);
+  return ctx;
+}
+
+// Runs whole blocks through the cipher and appends the result to out.
+void cipher_blocks(EVP_CIPHER_CTX* ctx, const uint8_t* data, size_t len, std::string& out) {
+  if (len == 0) return;
+  size_t at = out.size();
+  out.resize(at + len);
+  int n = 0;
+  if (EVP_CipherUpdate(ctx, reinterpret_cast<unsigned char*>(out.data() + at), &n, data,
+                       static_cast<int>(len)) != 1)
+    throw std::runtime_error("Cipher operation failed");
+  out.resize(at + static_cast<size_t>(n));
+}
+
+// Plaintext kept back until the end: more than the largest pad count (255).
+constexpr size_t kHeldBack = 256;
+
+// Feeds at most this much to the cipher at once (keeps the int casts safe).
+constexpr size_t kMaxChunk = 1 << 24;
+
+}  // namespace
+
+struct CbcEncryptor::Impl {
+  EVP_CIPHER_CTX* ctx;
+  uint8_t pending[kBlock];
+  size_t pending_len = 0;
+  ~Impl() { EVP_CIPHER_CTX_free(ctx); OPENSSL_cleanse(pending, sizeof pending); }
+};
+
+CbcEncryptor::CbcEncryptor(const Bytes& key, const Bytes& iv)
+    : impl_(new Impl{new_cbc_ctx(key, iv, true), {}, 0}) {}
+CbcEncryptor::~CbcEncryptor() = default;
+
+void CbcEncryptor::update(const uint8_t* data, size_t len, std::string& out) {
+  Impl& s = *impl_;
+  if (s.pending_len > 0) {
+    size_t take = std::min(len, kBlock - s.pending_len);
+    std::memcpy(s.pending + s.pending_len, data, take);
+    s.pending_len += take;
+    data += take;
+    len -= take;
+    if (s.pending_len < kBlock) return;
+    cipher_blocks(s.ctx, s.pending, kBlock, out);
+    s.pending_len = 0;
+  }
+  size_t whole = len - len % kBlock;
+  for (size_t off = 0; off < whole; off += kMaxChunk)
+    cipher_blocks(s.ctx, data + off, std::min(kMaxChunk, whole - off), out);
+  std::memcpy(s.pending, data + whole, len - whole);
+  s.pending_len = len - whole;
+}
+
+void CbcEncryptor::finish(std::string& out) {
+  Impl& s = *impl_;
+  const uint8_t n = static_cast<uint8_t>(kBlock - s.pending_len);  // 1..16
+  std::memset(s.pending + s.pending_len, n, n);
+  cipher_blocks(s.ctx, s.pending, kBlock, out);
+  s.pending_len = 0;
+}
+
+struct CbcDecryptor::Impl {
+  EVP_CIPHER_CTX* ctx;
+  std::string held;  // the newest plaintext, kept back for unpadding
+  uint8_t pending[kBlock];
+  size_t pending_len = 0;
+  ~Impl() {
+    EVP_CIPHER_CTX_free(ctx);
+    OPENSSL_cleanse(held.data(), held.size());
+    OPENSSL_cleanse(pending, sizeof pending);
+  }
+};
+
+CbcDecryptor::CbcDecryptor(const Bytes& key, const Bytes& iv)
+    : impl_(new Impl{new_cbc_ctx(key, iv, false), {}, {}, 0}) {}
+CbcDecryptor::~CbcDecryptor() = default;
+
+void CbcDecryptor::update(const uint8_t* data, size_t len, std::string& out) {
+  Impl& s = *impl_;
+  std::string plain;
+  if (s.pending_len > 0) {
+    size_t take = std::min(len, kBlock - s.pending_len);
+    std::memcpy(s.pending + s.pending_len, data, take);
+    s.pending_len += take;
+    data += take;
+    len -= take;
+    if (s.pending_len < kBlock) return;
+    cipher_blocks(s.ctx, s.pending, kBlock, plain);
+    s.pending_len = 0;
+  }
+  size_t whole = len - len % kBlock;
+  for (size_t off = 0; off < whole; off += kMaxChunk)
+    cipher_blocks(s.ctx, data + off, std::min(kMaxChunk, whole - off), plain);
+  std::memcpy(s.pending, data + whole, len - whole);
+  s.pending_len = len - whole;
+  if (plain.empty()) return;
+  if (plain.size() >= kHeldBack) {
+    out += s.held;
+    out.append(plain, 0, plain.size() - kHeldBack);
+    OPENSSL_cleanse(s.held.data(), s.held.size());
+    s.held.assign(plain, plain.size() - kHeldBack, kHeldBack);
+  } else {
+    s.held += plain;
+    if (s.held.size() > kHeldBack) {
+      size_t release = s.held.size() - kHeldBack;
+      out.append(s.held, 0, release);
+      s.held.erase(0, release);
+    }
+  }
+  OPENSSL_cleanse(plain.data(), plain.size());
+}
+
+void CbcDecryptor::finish(std::string& out) {
+  Impl& s = *impl_;
+  if (s.pending_len != 0 || s.held.empty())
+    throw DecryptionError("Ciphertext length must be a non-zero multiple of 16 bytes");
+  // The count is one byte, so holding back 256 bytes makes this exactly the
+  // in-memory rule: a count of zero, or one reaching the start, leaves nothing.
+  size_t p = static_cast<uint8_t>(s.held.back());
+  if (p != 0 && p < s.held.size()) out.append(s.held, 0, s.held.size() - p);
+  OPENSSL_cleanse(s.held.data(), s.held.size());
+  s.held.clear();
+}
+
+Bytes EncryptionManager::generate_iv() const { return random_bytes(kIvSize); }
+Bytes EncryptionManager::generate_salt() const { return random_bytes(32); }
+
+Bytes EncryptionManager::derive_key(std::string_view master_password, const Bytes& salt) const {
+  return pbkdf2_hmac_sha256(master_password, salt, kIterations, kKeySize);
+}
+
+Bytes EncryptionManager::encrypt(std::string_view plaintext, const Bytes& key, const Bytes& iv) const {
+  CbcEncryptor enc(key, iv);
+  std::string out;
+  out.reserve(plaintext.size() + kBlock);
+  enc.update(reinterpret_cast<const uint8_t*>(plaintext.data()), plaintext.size(), out);
+  enc.finish(out);
+  return to_bytes(out);
+}
+
+Bytes EncryptionManager::encrypt(const Bytes& plaintext, const Bytes& key, const Bytes& iv) const {
+  return encrypt(std::string_view(reinterpret_cast<const char*>(plaintext.data()), plaintext.size()),
+                 key, iv);
+}
+
+Bytes EncryptionManager::decrypt_to_bytes(const Bytes& data, const Bytes& key, const Bytes& iv) const {
+  if (data.empty() || data.size() % kBlock != 0)
+    throw DecryptionError("Ciphertext length must be a non-zero multiple of 16 bytes");
+  EVP_CIPHER_CTX* ctx = new_cbc_ctx(key, iv, false);
+  std::string plain;
+  try {
+    for (size_t off = 0; off < data.size(); off += kMaxChunk)
+      cipher_blocks(ctx, data.data() + off, std::min(kMaxChunk, data.size() - off), plain);
+  } catch (...) {
+    EVP_CIPHER_CTX_free(ctx);
+    throw;
+  }
+  EVP_CIPHER_CTX_free(ctx);
+  // Remove the count from the last byte; the other pad bytes are not checked,
+  // and a count of zero or one covering the whole plaintext leaves nothing.
+  size_t p = static_cast<uint8_t>(plain.back());
+  if (p == 0 || p >= plain.size()) plain.clear();
+  else plain.resize(plain.size() - p);
+  Bytes out(plain.begin(), plain.end());
+  OPENSSL_cleanse(plain.data(), plain.size());
+  return out;
+}
+
+std::string EncryptionManager::decrypt(const Bytes& data, const Bytes& key, const Bytes& iv) const {
+  Bytes plain = decrypt_to_bytes(data, key, iv);
+  std::string text(plain.begin(), plain.end());
+  OPENSSL_cleanse(plain.data(), plain.size());
+  if (!is_valid_utf8(text)) throw DecryptionError("Decrypted data is not valid UTF-8 text");
+  return text;
+}
+
+namespace {
+
+template <typename Stream>
+void pump_file(const std::filesystem::path& in_path, const std::filesystem::path& out_path,
+               Stream& stream) {
+  std::ifstream in(in_path, std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot open " + in_path.string());
+  std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("Cannot create " + out_path.string());
+  std::vector<char> buf(1 << 20);
+  std::string chunk;
+  while (in) {
+    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+    std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    chunk.clear();
+    stream.update(reinterpret_cast<const uint8_t*>(buf.data()), static_cast<size_t>(got), chunk);
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  }
+  if (in.bad()) throw std::runtime_error("Cannot read " + in_path.string());
+  chunk.clear();
+  stream.finish(chunk);
+  out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  out.flush();
+  if (!out) throw std::runtime_error("Cannot write " + out_path.string());
+}
+
+}  // namespace
+
+void EncryptionManager::encrypt_file(const std::filesystem::path& file_path, const Bytes& key,
+                                     const Bytes& iv, const std::filesystem::path& output_path) const {
+  CbcEncryptor enc(key, iv);
+  pump_file(file_path, output_path, enc);
+}
+
+void EncryptionManager::decrypt_file(const std::filesystem::path& encrypted_path, const Bytes& key,
+                                     const Bytes& iv, const std::filesystem::path& output_path) const {
+  CbcDecryptor dec(key, iv);
+  pump_file(encrypted_path, output_path, dec);
+}
+
+Bytes get_master_key(int64_t user_id) {
+  const char* secret = std::getenv("ENCRYPTION_SECRET");
+  if (!secret) throw std::runtime_error("ENCRYPTION_SECRET is not set");
+  std::string material = std::string(secret) + "_" + std::to_string(user_id);
+  Bytes salt = to_bytes(kUserKeySalt);
+  Bytes key = pbkdf2_hmac_sha256(material, salt, kIterations, kKeySize);
+  OPENSSL_cleanse(material.data(), material.size());
+  return key;
+}
+
+}  // namespace korvyn

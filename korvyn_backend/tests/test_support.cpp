@@ -1,0 +1,81 @@
+#include "test_support.h"
+
+#include <cstdlib>
+#include <random>
+
+namespace korvyn::test {
+
+TempDir::TempDir() {
+  std::random_device rd;
+  path_ = std::filesystem::temp_directory_path() / ("korvyn-test-" + std::to_string(rd()) + std::to_string(rd()));
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  const char* old = std::getenv(name);
+  had_ = old != nullptr;
+  if (had_) old_ = old;
+  if (value) setenv(name, value, 1);
+  else unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_) setenv(name_.c_str(), old_.c_str(), 1);
+  else unsetenv(name_.c_str());
+}
+
+TestServer::TestServer(const http::Router& router) : server_(router, /*log_requests=*/false) {
+  port_ = server_.bind(0);
+  if (port_ < 0) throw std::runtime_error("cannot bind a test port");
+  thread_ = std::thread([this] { server_.listen(); });
+  while (!server_.is_running()) std::this_thread::yield();
+}
+
+TestServer::~TestServer() {
+  server_.stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::unique_ptr<httplib::Client> TestServer::client() const {
+  auto c = std::make_unique<httplib::Client>("127.0.0.1", port_);
+  c->set_read_timeout(30, 0);
+  return c;
+}
+
+Config AppFixture::make_config() const {
+  Config c;
+  c.BASE_DIR = dir_->path();
+  c.RESOURCE_DIR = KORVYN_SOURCE_RESOURCE_DIR;
+  c.UPLOADS_DIR = c.BASE_DIR / "uploads";
+  c.BACKUPS_DIR = c.BASE_DIR / "backups";
+  c.DB_PATH = c.BASE_DIR / "data" / "korvyn.db";
+  c.SECRET_KEY = kSecretKey;
+  return c;
+}
+
+void AppFixture::SetUp() {
+  dir_ = std::make_unique<TempDir>();
+  enc_env_ = std::make_unique<ScopedEnv>("ENCRYPTION_SECRET", kEncryptionSecret);
+  Config c = make_config();
+  c.create_directories();
+  services_ = std::make_unique<Services>(c);
+  router_ = build_application(*services_);
+  server_ = std::make_unique<TestServer>(*router_);
+  client_ = server_->client();
+}
+
+void AppFixture::TearDown() {
+  client_.reset();
+  server_.reset();
+  router_.reset();
+  services_.reset();
+  enc_env_.reset();
+  dir_.reset();
+}
+
+}  // namespace korvyn::test
