@@ -160,13 +160,40 @@ Bytes EncryptionManager::derive_key(std::string_view master_password, const Byte
   return pbkdf2_hmac_sha256(master_password, salt, kIterations, kKeySize);
 }
 
+namespace {
+
+// Runs whole blocks through the cipher straight into `out`.
+void cipher_into(EVP_CIPHER_CTX* ctx, const uint8_t* in, size_t len, uint8_t* out) {
+  for (size_t off = 0; off < len; off += kMaxChunk) {
+    const size_t n = std::min(kMaxChunk, len - off);
+    int written = 0;
+    if (EVP_CipherUpdate(ctx, out + off, &written, in + off, static_cast<int>(n)) != 1 ||
+        static_cast<size_t>(written) != n)
+      throw std::runtime_error("Cipher operation failed");
+  }
+}
+
+struct CtxGuard {
+  EVP_CIPHER_CTX* ctx;
+  ~CtxGuard() { EVP_CIPHER_CTX_free(ctx); }
+};
+
+}  // namespace
+
 Bytes EncryptionManager::encrypt(std::string_view plaintext, const Bytes& key, const Bytes& iv) const {
-  CbcEncryptor enc(key, iv);
-  std::string out;
-  out.reserve(plaintext.size() + kBlock);
-  enc.update(reinterpret_cast<const uint8_t*>(plaintext.data()), plaintext.size(), out);
-  enc.finish(out);
-  return to_bytes(out);
+  CtxGuard g{new_cbc_ctx(key, iv, true)};
+  const uint8_t* in = reinterpret_cast<const uint8_t*>(plaintext.data());
+  const size_t whole = plaintext.size() - plaintext.size() % kBlock;
+  Bytes out(whole + kBlock);
+  cipher_into(g.ctx, in, whole, out.data());
+  // Last block: the remaining bytes plus n bytes of value n (1..16).
+  uint8_t last[kBlock];
+  const size_t rest = plaintext.size() - whole;
+  std::memcpy(last, in + whole, rest);
+  std::memset(last + rest, static_cast<int>(kBlock - rest), kBlock - rest);
+  cipher_into(g.ctx, last, kBlock, out.data() + whole);
+  OPENSSL_cleanse(last, sizeof last);
+  return out;
 }
 
 Bytes EncryptionManager::encrypt(const Bytes& plaintext, const Bytes& key, const Bytes& iv) const {
@@ -177,24 +204,16 @@ Bytes EncryptionManager::encrypt(const Bytes& plaintext, const Bytes& key, const
 Bytes EncryptionManager::decrypt_to_bytes(const Bytes& data, const Bytes& key, const Bytes& iv) const {
   if (data.empty() || data.size() % kBlock != 0)
     throw DecryptionError("Ciphertext length must be a non-zero multiple of 16 bytes");
-  EVP_CIPHER_CTX* ctx = new_cbc_ctx(key, iv, false);
-  std::string plain;
-  try {
-    for (size_t off = 0; off < data.size(); off += kMaxChunk)
-      cipher_blocks(ctx, data.data() + off, std::min(kMaxChunk, data.size() - off), plain);
-  } catch (...) {
-    EVP_CIPHER_CTX_free(ctx);
-    throw;
-  }
-  EVP_CIPHER_CTX_free(ctx);
+  CtxGuard g{new_cbc_ctx(key, iv, false)};
+  Bytes plain(data.size());
+  cipher_into(g.ctx, data.data(), data.size(), plain.data());
   // Remove the count from the last byte; the other pad bytes are not checked,
   // and a count of zero or one covering the whole plaintext leaves nothing.
-  size_t p = static_cast<uint8_t>(plain.back());
-  if (p == 0 || p >= plain.size()) plain.clear();
-  else plain.resize(plain.size() - p);
-  Bytes out(plain.begin(), plain.end());
-  OPENSSL_cleanse(plain.data(), plain.size());
-  return out;
+  const size_t p = plain.back();
+  const size_t keep = (p == 0 || p >= plain.size()) ? 0 : plain.size() - p;
+  OPENSSL_cleanse(plain.data() + keep, plain.size() - keep);
+  plain.resize(keep);
+  return plain;
 }
 
 std::string EncryptionManager::decrypt(const Bytes& data, const Bytes& key, const Bytes& iv) const {
