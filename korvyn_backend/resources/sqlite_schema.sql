@@ -8,7 +8,9 @@ CREATE TABLE IF NOT EXISTS Users (
     pin_hash TEXT,
     username TEXT NOT NULL UNIQUE,
     email TEXT NOT NULL UNIQUE,
-    created_at TEXT NOT NULL DEFAULT (datetime('now'))
+    created_at TEXT NOT NULL DEFAULT (datetime('now')),
+    -- consecutive wrong PINs; PIN sign-in stops at 5 until the master password is used
+    failed_pin_attempts INTEGER NOT NULL DEFAULT 0
 );
 
 CREATE TABLE IF NOT EXISTS Passwords (

@@ -69,6 +69,32 @@ void AppFixture::SetUp() {
   client_ = server_->client();
 }
 
+AppFixture::Reply AppFixture::send(const std::string& method, const std::string& path, const http::Json& body,
+                                   const std::string& token) {
+  httplib::Headers headers;
+  if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+  const std::string payload = body.is_null() ? "" : body.dump();
+  httplib::Result r = method == "GET"      ? client_->Get(path, headers)
+                      : method == "DELETE" ? client_->Delete(path, headers)
+                      : method == "PUT"    ? client_->Put(path, headers, payload, "application/json")
+                                           : client_->Post(path, headers, payload, "application/json");
+  if (!r) throw std::runtime_error("request failed: " + method + " " + path);
+  Reply reply{r->status, nullptr, r->body};
+  try {
+    reply.body = http::Json::parse(r->body);
+  } catch (const std::exception&) {
+  }
+  return reply;
+}
+
+AppFixture::Account AppFixture::register_user(const std::string& name, const http::Json& pin) {
+  http::Json body = {{"master_password", name + "-Passw0rd!"}, {"username", name}, {"email", name + "@example.com"}};
+  if (!pin.is_null()) body["pin"] = pin;
+  Reply r = post("/api/auth/register", body);
+  if (r.status != 201) throw std::runtime_error("registration failed: " + r.raw);
+  return {r.body["user_id"].get<int64_t>(), r.body["token"].get<std::string>()};
+}
+
 void AppFixture::TearDown() {
   client_.reset();
   server_.reset();

@@ -62,6 +62,25 @@ class AppFixture : public ::testing::Test {
 
   Config make_config() const;
 
+  struct Reply {
+    int status = 0;
+    http::Json body;  // null when the body is not JSON
+    std::string raw;
+  };
+  Reply send(const std::string& method, const std::string& path, const http::Json& body = nullptr,
+             const std::string& token = "");
+  Reply get(const std::string& path, const std::string& token = "") { return send("GET", path, nullptr, token); }
+  Reply post(const std::string& path, const http::Json& body, const std::string& token = "") {
+    return send("POST", path, body, token);
+  }
+
+  struct Account {
+    int64_t id;
+    std::string token;
+  };
+  // Registers "<name>" with e-mail "<name>@example.com" and password "<name>-Passw0rd!".
+  Account register_user(const std::string& name, const http::Json& pin = nullptr);
+
   std::unique_ptr<TempDir> dir_;
   std::unique_ptr<ScopedEnv> enc_env_;
   std::unique_ptr<Services> services_;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <sstream>
 
+#include "routes/routes.h"
+
 namespace korvyn {
 
 using http::Json;
@@ -75,8 +77,10 @@ std::unique_ptr<http::Router> build_application(const Services& services) {
                       return Response::json(Json{{"status", "online"}, {"database", "connected"}});
                     }});
 
-  // The route groups mount here, in order: authentication, passwords,
-  // documents, notes, backup, search.
+  // The route groups, in order: authentication, passwords, documents,
+  // notes, backup, search.
+  router->include("/api/auth", {"Authentication"}, auth_routes(services));
+  router->include("/api", {"Passwords"}, password_routes(services));
 
   const Json info = {{"title", "Korvyn API"},
                      {"version", "1.0.0"},

@@ -4,6 +4,7 @@
 
 #include "config.h"
 #include "http/router.h"
+#include "services/ziva.h"
 #include "utils/database.h"
 #include "utils/encryption.h"
 #include "utils/hashing.h"
@@ -21,6 +22,8 @@ struct Services {
   const EncryptionManager encryption_manager{};
   const HashManager hash_manager{};
   const JWTManager jwt_manager;
+  const PasswordIntelligenceEngine password_engine{};
+  const RiskDetectionEngine risk_engine{db_manager};
 };
 
 // The HTTP application: every router mounted in order, the service's own

@@ -94,6 +94,10 @@ BodyRead read_body(const httplib::Request& req, const httplib::ContentReader* re
     out = req.body;
     return out.size() > limit ? BodyRead::TooLarge : BodyRead::Ok;
   }
+  // A request without a length or chunked framing carries no body.
+  if (!req.has_header("Content-Length") &&
+      lower(req.get_header_value("Transfer-Encoding")).find("chunked") == std::string::npos)
+    return BodyRead::Ok;
   // Past the limit the rest is read and dropped, so that the client, still
   // sending, gets to read the answer.
   bool over = false;

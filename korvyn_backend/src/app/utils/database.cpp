@@ -9,6 +9,15 @@
 namespace korvyn {
 namespace {
 
+struct AddedColumn {
+  const char* table;
+  const char* column;
+  const char* definition;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    {"Users", "failed_pin_attempts", "INTEGER NOT NULL DEFAULT 0"},
+};
+
 // Writers wait this long for a lock held by another connection.
 constexpr int kBusyTimeoutMs = 5000;
 
@@ -145,6 +154,18 @@ DatabaseManager::DatabaseManager(std::filesystem::path db_path, const std::files
   c.exec("BEGIN");
   try {
     c.exec(ss.str().c_str());
+    // Columns added after a table first shipped: CREATE TABLE IF NOT EXISTS
+    // leaves older databases without them, and SQL has no conditional ADD.
+    for (const auto& [table, column, definition] : kAddedColumns) {
+      bool present = false;
+      Statement info;
+      const std::string pragma = std::string("PRAGMA table_info(") + table + ")";
+      if (sqlite3_prepare_v2(c.db, pragma.c_str(), -1, &info.stmt, nullptr) != SQLITE_OK) c.fail(SQLITE_ERROR);
+      while (sqlite3_step(info.stmt) == SQLITE_ROW)
+        present |= std::string(reinterpret_cast<const char*>(sqlite3_column_text(info.stmt, 1))) == column;
+      if (!present)
+        c.exec((std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + definition).c_str());
+    }
     c.exec("COMMIT");
   } catch (...) {
     sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
