@@ -87,13 +87,14 @@ Response register_user(const Services& s, RequestContext& ctx) {
 }
 
 Response login(const Services& s, RequestContext& ctx) {
-  auto rows = s.db_manager.select("SELECT user_id, master_password_hash, salt, username FROM Users WHERE email = ?",
-                                  {ctx.body["email"].get<std::string>()});
+  auto rows = s.db_manager.select(
+      "SELECT user_id, master_password_hash, salt, username, failed_pin_attempts FROM Users WHERE email = ?",
+      {ctx.body["email"].get<std::string>()});
   if (rows.empty()) throw HttpError(401, "Invalid email or password");
   const DbRow& u = rows[0];
   if (!s.hash_manager.verify_master_password(ctx.body["master_password"].get<std::string>(), u.text(1), u.text(2)))
     throw HttpError(401, "Invalid email or password");
-  reset_pin_attempts(s, u.integer(0));
+  if (u.integer(4) != 0) reset_pin_attempts(s, u.integer(0));
   return Response::json(login_answer(s, u.integer(0), u.text(3)));
 }
 

@@ -32,6 +32,12 @@ struct Connection {
       throw DatabaseError(msg, rc);
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Every call opens and closes its own connection, so each close would be
+    // the last one: keep the WAL file and leave checkpoints to the automatic
+    // ones at commit, instead of checkpointing and deleting the log per call.
+    int persist = 1;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     exec("PRAGMA foreign_keys = ON");
   }
   ~Connection() { sqlite3_close_v2(db); }
