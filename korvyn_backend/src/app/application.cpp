@@ -81,6 +81,10 @@ std::unique_ptr<http::Router> build_application(const Services& services) {
   // notes, backup, search.
   router->include("/api/auth", {"Authentication"}, auth_routes(services));
   router->include("/api", {"Passwords"}, password_routes(services));
+  router->include("/api", {"Documents"}, document_routes(services));
+  router->include("/api", {"Notes"}, note_routes(services));
+  router->include("/api", {"Backup"}, backup_routes(services));
+  router->include("/api", {"Search"}, search_routes(services));
 
   const Json info = {{"title", "Korvyn API"},
                      {"version", "1.0.0"},

@@ -4,6 +4,7 @@
 
 #include "config.h"
 #include "http/router.h"
+#include "services/search_engine.h"
 #include "services/ziva.h"
 #include "utils/database.h"
 #include "utils/encryption.h"
@@ -24,6 +25,7 @@ struct Services {
   const JWTManager jwt_manager;
   const PasswordIntelligenceEngine password_engine{};
   const RiskDetectionEngine risk_engine{db_manager};
+  const SearchEngine search_engine{db_manager};
 };
 
 // The HTTP application: every router mounted in order, the service's own

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <map>
 
 #include "../utils/bytes.h"
 
@@ -63,6 +64,24 @@ std::string percent_decode(const std::string& s) {
       }
     }
     out += s[i];
+  }
+  return out;
+}
+
+std::multimap<std::string, std::string> parse_urlencoded(const std::string& body) {
+  std::multimap<std::string, std::string> out;
+  size_t start = 0;
+  while (start <= body.size()) {
+    size_t amp = body.find('&', start);
+    if (amp == std::string::npos) amp = body.size();
+    std::string pair = body.substr(start, amp - start);
+    for (char& c : pair)
+      if (c == '+') c = ' ';
+    if (!pair.empty()) {
+      const size_t eq = pair.find('=');
+      out.emplace(percent_decode(pair.substr(0, eq)), eq == std::string::npos ? "" : percent_decode(pair.substr(eq + 1)));
+    }
+    start = amp + 1;
   }
   return out;
 }
@@ -291,8 +310,20 @@ Response Router::run(const Compiled& c, const std::vector<std::string>& segs, co
       BodyRead got = read_body(req, reader, route.max_body, body);
       if (got == BodyRead::TooLarge) return too_large();
       if (got == BodyRead::Failed) throw HttpError(400, "Could not read the request body");
+      // A form may also come URL-encoded (it has no file parts then).
+      const bool urlencoded =
+          lower(req.get_header_value("Content-Type")).rfind("application/x-www-form-urlencoded", 0) == 0;
+      const auto fields = urlencoded ? parse_urlencoded(body) : std::multimap<std::string, std::string>{};
       for (const Field& f : route.form) {
-        if (f.required) issues.push_back({Json{"body", f.name}, "Field required", "missing"});
+        Json loc{"body", f.name};
+        auto it = fields.find(f.name);
+        if (f.type != Type::File && it != fields.end()) {
+          ctx.form[f.name] = validate_text(f, it->second, loc, issues);
+        } else if (f.required) {
+          issues.push_back({loc, "Field required", "missing"});
+        } else {
+          ctx.form[f.name] = f.default_value;
+        }
       }
       if (route.body) {
         if (body.empty()) {

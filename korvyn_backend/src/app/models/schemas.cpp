@@ -1,5 +1,9 @@
 #include "schemas.h"
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
 namespace korvyn::schemas {
 
 using http::Model;
@@ -96,6 +100,102 @@ Model risk_report_response() {
           {integer("health_score").range(0, 100), integer("total_passwords"), array("weak_passwords", Type::Object),
            array("reused_passwords", Type::Object), integer("strong_passwords_count"),
            integer("moderate_passwords_count"), integer("weak_passwords_count")}};
+}
+
+Model folder_create_request() {
+  return {"FolderCreateRequest",
+          {str("name").min_len(1).max_len(100).rule(rules::strip_not_empty("Folder name cannot be empty"))}};
+}
+Model folder_response() {
+  return {"FolderResponse", {integer("id"), str("name"), str("created_at").with_format("date-time")}};
+}
+Model folder_list_response() { return {"FolderListResponse", {array("folders", Type::Object)}}; }
+Model note_create_request() {
+  return {"NoteCreateRequest",
+          {str("title").min_len(1).max_len(200).rule(rules::strip_not_empty("Title cannot be empty")),
+           str("content").optional(""), str("folder").optional().allow_null().max_len(100)}};
+}
+Model note_update_request() {
+  return {"NoteUpdateRequest",
+          {str("title").optional().allow_null().max_len(200), str("content").optional().allow_null(),
+           str("folder").optional().allow_null().max_len(100)}};
+}
+Model note_move_request() {
+  return {"NoteMoveRequest", {Field("folder", Type::Any).optional().describe("Target folder; empty for none")}};
+}
+Model note_response() {
+  return {"NoteResponse",
+          {integer("id"), str("title"), str("content"), str("folder").allow_null(),
+           str("updated_at").with_format("date-time"), str("created_at").with_format("date-time")}};
+}
+
+std::vector<Field> document_upload_form() {
+  return {file("file"), str("category").one_of({"IDs", "Certificates", "Contracts", "Finance", "Other"}),
+          boolean("delete_original").optional(true)};
+}
+Model document_upload_response() {
+  return {"DocumentUploadResponse",
+          {integer("id"), str("file_name"), integer("file_size"), str("file_type"), str("sensitivity_score"),
+           str("sensitivity_color"), str("sensitivity_reason"), str("category"), str("message"),
+           boolean("original_deleted")}};
+}
+Model document_response() {
+  return {"DocumentResponse",
+          {integer("id"), str("file_name"), integer("file_size"), str("file_type"), str("sensitivity_score"),
+           str("category").allow_null(), str("uploaded_at").with_format("date-time")}};
+}
+Model file_sensitivity_request() {
+  return {"FileSensitivityRequest", {str("file_name").optional().allow_null()}};
+}
+Model file_sensitivity_response() {
+  return {"FileSensitivityResponse",
+          {str("sensitivity"), str("color"), str("reason"), boolean("requires_confirmation")}};
+}
+
+Model backup_export_response() {
+  return {"BackupExportResponse",
+          {str("message"), str("file_path"), integer("file_size"), str("created_at").with_format("date-time"),
+           object("includes")}};
+}
+Model backup_restore_response() {
+  return {"BackupRestoreResponse", {str("message"), object("restored"), str("mode")}};
+}
+Model backup_history_item() {
+  return {"BackupHistoryItem",
+          {integer("id"), str("backup_file_path"), integer("file_size"), str("created_at").with_format("date-time")}};
+}
+Model backup_verify_response() {
+  return {"BackupVerifyResponse",
+          {boolean("valid"), str("version").allow_null(), str("exported_at").allow_null().with_format("date-time"),
+           object("contains").allow_null(), str("error").allow_null()}};
+}
+std::vector<Field> backup_file_form() { return {str("backup_file_path"), str("master_password")}; }
+
+Model search_response() {
+  return {"SearchResponse",
+          {str("query"), array("expanded_query", Type::String), array("results", Type::Object), integer("total"),
+           number("took_ms")}};
+}
+Model search_suggestions_response() {
+  return {"SearchSuggestionsResponse", {array("suggestions", Type::String)}};
+}
+
+std::string now_iso() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t t = system_clock::to_time_t(now);
+  const auto micros = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[40];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+  std::string out = buf;
+  if (micros != 0) {
+    char frac[16];
+    std::snprintf(frac, sizeof frac, ".%06lld", static_cast<long long>(micros));
+    out += frac;
+  }
+  return out;
 }
 
 Json iso_datetime(const std::optional<std::string>& stored) {

@@ -34,6 +34,32 @@ http::Model password_generate_request();
 http::Model password_generate_response();
 http::Model risk_report_response();
 
+http::Model folder_create_request();
+http::Model folder_response();
+http::Model folder_list_response();
+http::Model note_create_request();
+http::Model note_update_request();
+http::Model note_move_request();
+http::Model note_response();
+
+std::vector<http::Field> document_upload_form();
+http::Model document_upload_response();
+http::Model document_response();
+http::Model file_sensitivity_request();
+http::Model file_sensitivity_response();
+
+http::Model backup_export_response();
+http::Model backup_restore_response();
+http::Model backup_history_item();
+http::Model backup_verify_response();
+std::vector<http::Field> backup_file_form();
+
+http::Model search_response();
+http::Model search_suggestions_response();
+
+// The current UTC time as ISO 8601 with a T and microseconds (left out when zero).
+std::string now_iso();
+
 // Stored "YYYY-MM-DD HH:MM:SS" as ISO 8601 with a T; null stays null.
 http::Json iso_datetime(const std::optional<std::string>& stored);
 

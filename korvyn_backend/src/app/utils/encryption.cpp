@@ -224,6 +224,25 @@ std::string EncryptionManager::decrypt(const Bytes& data, const Bytes& key, cons
   return text;
 }
 
+uint64_t EncryptionManager::decrypted_size(std::istream& in, uint64_t cipher_size, const Bytes& key,
+                                          const Bytes& iv) const {
+  if (cipher_size == 0 || cipher_size % kBlock != 0)
+    throw DecryptionError("Ciphertext length must be a non-zero multiple of 16 bytes");
+  uint8_t tail[2 * kBlock];
+  const size_t n = cipher_size >= 2 * kBlock ? 2 * kBlock : kBlock;
+  in.seekg(static_cast<std::streamoff>(cipher_size - n));
+  in.read(reinterpret_cast<char*>(tail), static_cast<std::streamsize>(n));
+  if (!in) throw DecryptionError("Cannot read the ciphertext");
+  // In CBC the last block decrypts on its own, chained to the block before it.
+  const Bytes chain = n == 2 * kBlock ? Bytes(tail, tail + kBlock) : iv;
+  CtxGuard g{new_cbc_ctx(key, chain, false)};
+  uint8_t last[kBlock];
+  cipher_into(g.ctx, tail + n - kBlock, kBlock, last);
+  const uint64_t p = last[kBlock - 1];
+  OPENSSL_cleanse(last, sizeof last);
+  return (p == 0 || p >= cipher_size) ? 0 : cipher_size - p;
+}
+
 namespace {
 
 template <typename Stream>

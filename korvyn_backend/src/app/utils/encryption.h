@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <istream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -67,6 +68,10 @@ class EncryptionManager {
   Bytes encrypt(const Bytes& plaintext, const Bytes& key, const Bytes& iv) const;
   std::string decrypt(const Bytes& encrypted_data, const Bytes& key, const Bytes& iv) const;
   Bytes decrypt_to_bytes(const Bytes& encrypted_data, const Bytes& key, const Bytes& iv) const;
+
+  // Size of the plaintext behind `cipher_size` bytes of ciphertext read from
+  // `in`, found from the last block alone (under the lenient unpadding).
+  uint64_t decrypted_size(std::istream& in, uint64_t cipher_size, const Bytes& key, const Bytes& iv) const;
 
   // Whole files, streamed in fixed-size chunks so memory stays flat.
   void encrypt_file(const std::filesystem::path& file_path, const Bytes& key, const Bytes& iv,
