@@ -51,6 +51,10 @@ class TestServer {
   std::thread thread_;
 };
 
+// Sends a raw HTTP/1.1 request to 127.0.0.1:port and returns the raw
+// response (headers as sent, no decoding).
+std::string raw_request(int port, const std::string& request);
+
 // The whole application over a temporary base directory.
 class AppFixture : public ::testing::Test {
  protected:
