@@ -5,6 +5,7 @@
 
 #include "../application.h"
 #include "../models/schemas.h"
+#include "../utils/file_encryptor.h"
 #include "../utils/paths.h"
 #include "../utils/unicode.h"
 #include "routes.h"
@@ -120,19 +121,20 @@ Response upload_document(const Services& s, RequestContext& ctx) {
   bool have_file = false, too_large = false, field_too_long = false;
   std::string file_name, file_type;
   uint64_t size = 0;
-  std::unique_ptr<CbcEncryptor> encryptor;
-  std::ofstream out;
-  std::string plain, cipher;
+  std::unique_ptr<PipelinedFileEncryptor> encryptor;
+  std::string plain;
 
   auto flush = [&](bool last) {
-    cipher.clear();
-    encryptor->update(reinterpret_cast<const uint8_t*>(plain.data()), plain.size(), cipher);
-    if (last) encryptor->finish(cipher);
-    out.write(cipher.data(), static_cast<std::streamsize>(cipher.size()));
-    plain.clear();
+    if (!plain.empty()) encryptor->write(std::move(plain));
+    plain = std::string();
+    plain.reserve(kChunk + 8192);
+    if (last) {
+      encryptor->finish();
+      encryptor.reset();
+    }
   };
   auto abandon_file = [&] {
-    out.close();
+    encryptor->abandon();
     encryptor.reset();
     std::error_code ec;
     fs::remove(guard.path, ec);
@@ -149,9 +151,7 @@ Response upload_document(const Services& s, RequestContext& ctx) {
           part = Part::File;
           if (!file_type.empty()) {  // nothing is stored for a type that is refused anyway
             guard.path = s.config.UPLOADS_DIR / stored_name;
-            out.open(guard.path, std::ios::binary | std::ios::trunc);
-            if (!out) throw std::runtime_error("Cannot create " + guard.path.string());
-            encryptor = std::make_unique<CbcEncryptor>(key, iv);
+            encryptor = std::make_unique<PipelinedFileEncryptor>(guard.path, key, iv);
           }
         } else if (h.filename.empty()) {
           part = Part::Field;
@@ -180,11 +180,7 @@ Response upload_document(const Services& s, RequestContext& ctx) {
         }
         return true;
       });
-  if (part == Part::File && encryptor) flush(true);
-  if (out.is_open()) {
-    out.close();
-    if (!out) throw std::runtime_error("Cannot write " + guard.path.string());
-  }
+  if (encryptor) flush(true);
   if (!read_ok && !too_large) throw HttpError(400, "Could not read the uploaded form");
 
   std::vector<http::ValidationIssue> issues;
