@@ -8,8 +8,7 @@
 #include <map>
 #include <thread>
 
-#include "app/application.h"
-#include "app/http/server.h"
+#include "bench_app.h"
 #include "app/utils/pbkdf2.h"
 
 using namespace korvyn;
@@ -30,40 +29,9 @@ void BM_LoginKeyDerivation(benchmark::State& state) {
 }
 BENCHMARK(BM_LoginKeyDerivation)->Unit(benchmark::kMillisecond);
 
-struct App {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvyn-bench-api";
-  std::unique_ptr<Services> services;
-  std::unique_ptr<http::Router> router;
-  std::unique_ptr<http::HttpServer> server;
-  std::thread thread;
-  App() {
-    std::filesystem::remove_all(dir);
-    setenv("ENCRYPTION_SECRET", "bench", 1);
-    Config c;
-    c.BASE_DIR = dir;
-    c.RESOURCE_DIR = KORVYN_RESOURCE_DIR;
-    c.UPLOADS_DIR = dir / "uploads";
-    c.BACKUPS_DIR = dir / "backups";
-    c.DB_PATH = dir / "data" / "korvyn.db";
-    c.SECRET_KEY = "bench";
-    c.create_directories();
-    services = std::make_unique<Services>(c);
-    router = build_application(*services);
-    server = std::make_unique<http::HttpServer>(*router, false);
-    server->bind(0);
-    thread = std::thread([this] { server->listen(); });
-    while (!server->is_running()) std::this_thread::yield();
-  }
-  ~App() {
-    server->stop();
-    thread.join();
-    std::filesystem::remove_all(dir);
-  }
-};
-
 void BM_LoginOverLoopback(benchmark::State& state) {
-  App app;
-  httplib::Client client("127.0.0.1", app.server->port());
+  BenchApp app("korvyn-bench-api");
+  httplib::Client client("127.0.0.1", app.port());
   client.Post("/api/auth/register",
               R"({"master_password":"bench-Passw0rd!","username":"bench","email":"bench@example.com"})",
               "application/json");

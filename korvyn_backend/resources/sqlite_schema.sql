@@ -75,3 +75,7 @@ CREATE INDEX IF NOT EXISTS idx_notes_user_folder ON Notes (user_id, folder);
 CREATE INDEX IF NOT EXISTS idx_documents_user_uploaded ON Documents (user_id, uploaded_at);
 CREATE INDEX IF NOT EXISTS idx_documents_user_category ON Documents (user_id, category);
 CREATE INDEX IF NOT EXISTS idx_backups_user_created ON Backups (user_id, created_at);
+-- Covering indexes for search: a name scan reads only the index.
+CREATE INDEX IF NOT EXISTS idx_passwords_user_title ON Passwords (user_id, title, tag);
+CREATE INDEX IF NOT EXISTS idx_notes_user_title ON Notes (user_id, title, folder);
+CREATE INDEX IF NOT EXISTS idx_documents_user_name ON Documents (user_id, file_name, category, file_type);

@@ -13,6 +13,9 @@ std::string lower(std::string s) {
 
 HttpServer::HttpServer(const Router& router, bool log_requests) : router_(router), log_requests_(log_requests) {
   server_.set_payload_max_length(kMaxPayload);
+  // Headers and body go out in separate writes; without this, delayed ACKs
+  // stall every answer on a kept-alive connection by tens of milliseconds.
+  server_.set_tcp_nodelay(true);
   auto plain = [this](const httplib::Request& req, httplib::Response& res) { serve(req, res, nullptr); };
   auto with_body = [this](const httplib::Request& req, httplib::Response& res,
                           const httplib::ContentReader& reader) { serve(req, res, &reader); };

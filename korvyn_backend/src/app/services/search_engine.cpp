@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <set>
 
 namespace korvyn {
@@ -36,10 +37,12 @@ constexpr const char* kPageIcon = "\xF0\x9F\x93\x84";  // page facing up
 constexpr const char* kMemoIcon = "\xF0\x9F\x93\x9D";  // memo
 
 // Per-table statement: rank 1 exact title, 2 title prefix, 3 anything else.
+// LIKE already ignores the case of ASCII letters, exactly the folding LOWER()
+// does, so the filter leaves LOWER() out and stays on the covering index.
 std::string ranked(const char* columns, const char* table, const char* name_col, const char* extra_match) {
-  return std::string("SELECT ") + columns + " FROM " + table + " WHERE user_id = ? AND (LOWER(" + name_col +
-         ") LIKE ?" + extra_match + ") ORDER BY CASE WHEN LOWER(" + name_col + ") = ? THEN 1 WHEN LOWER(" +
-         name_col + ") LIKE ? THEN 2 ELSE 3 END LIMIT 30";
+  return std::string("SELECT ") + columns + " FROM " + table + " WHERE user_id = ? AND (" + name_col + " LIKE ?" +
+         extra_match + ") ORDER BY CASE WHEN LOWER(" + name_col + ") = ? THEN 1 WHEN LOWER(" + name_col +
+         ") LIKE ? THEN 2 ELSE 3 END LIMIT 30";
 }
 
 http::Json non_empty_or_null(const DbRow& r, size_t i) {
@@ -61,20 +64,30 @@ http::Json SearchEngine::search(int64_t user_id, const std::string& query, int l
     return answer;
   }
   const std::string pattern = "%" + q + "%", prefix = q + "%";
+
+  // The tables are independent: passwords (usually the most rows) are read
+  // here while another thread reads documents and notes, each statement on
+  // its own connection, so the answer costs about the slowest scan.
+  static const std::string passwords_sql = ranked("id, title, tag", "Passwords", "title", " OR tag LIKE ?");
+  static const std::string documents_sql = ranked("id, file_name, category, file_type", "Documents", "file_name", "");
+  static const std::string notes_sql = ranked("id, title, folder", "Notes", "title", "");
+  auto others = std::async(std::launch::async, [&] {
+    return std::make_pair(db_.select(documents_sql, {user_id, pattern, q, prefix}),
+                          db_.select(notes_sql, {user_id, pattern, q, prefix}));
+  });
+  const auto password_rows = db_.select(passwords_sql, {user_id, pattern, pattern, q, prefix});
+  const auto [document_rows, note_rows] = others.get();
+
   std::vector<Hit> hits;
   auto score = [&](const std::string& name) { return ascii_lower(name).rfind(q, 0) == 0 ? 80.0 : 60.0; };
-
-  static const std::string passwords_sql = ranked("id, title, tag", "Passwords", "title", " OR LOWER(tag) LIKE ?");
-  for (const DbRow& r : db_.select(passwords_sql, {user_id, pattern, pattern, q, prefix}))
+  for (const DbRow& r : password_rows)
     hits.push_back({"password", r.integer(0), r.text(1), score(r.text(1)), kLockIcon, non_empty_or_null(r, 2),
                     nullptr, nullptr, nullptr});
-  static const std::string documents_sql = ranked("id, file_name, category, file_type", "Documents", "file_name", "");
-  for (const DbRow& r : db_.select(documents_sql, {user_id, pattern, q, prefix}))
+  for (const DbRow& r : document_rows)
     hits.push_back({"document", r.integer(0), r.text(1), score(r.text(1)), kPageIcon, nullptr,
                     r.is_null(2) ? http::Json(nullptr) : http::Json(r.text(2)),
                     r.is_null(3) ? http::Json(nullptr) : http::Json(r.text(3)), nullptr});
-  static const std::string notes_sql = ranked("id, title, folder", "Notes", "title", "");
-  for (const DbRow& r : db_.select(notes_sql, {user_id, pattern, q, prefix}))
+  for (const DbRow& r : note_rows)
     hits.push_back({"note", r.integer(0), r.text(1), score(r.text(1)), kMemoIcon, nullptr, nullptr, nullptr,
                     non_empty_or_null(r, 2)});
 
@@ -114,9 +127,9 @@ std::vector<std::string> SearchEngine::get_suggestions(int64_t user_id, const st
   const std::string pattern = "%" + p + "%";
   std::set<std::string> seen;
   for (const char* sql :
-       {"SELECT DISTINCT title FROM Passwords WHERE user_id = ? AND LOWER(title) LIKE ? LIMIT 10",
-        "SELECT DISTINCT file_name FROM Documents WHERE user_id = ? AND LOWER(file_name) LIKE ? LIMIT 10",
-        "SELECT DISTINCT title FROM Notes WHERE user_id = ? AND LOWER(title) LIKE ? LIMIT 10"}) {
+       {"SELECT DISTINCT title FROM Passwords WHERE user_id = ? AND title LIKE ? LIMIT 10",
+        "SELECT DISTINCT file_name FROM Documents WHERE user_id = ? AND file_name LIKE ? LIMIT 10",
+        "SELECT DISTINCT title FROM Notes WHERE user_id = ? AND title LIKE ? LIMIT 10"}) {
     for (const DbRow& r : db_.select(sql, {user_id, pattern})) {
       const std::string name = r.text(0);
       if (!name.empty() && seen.insert(name).second) out.push_back(name);
