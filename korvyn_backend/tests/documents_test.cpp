@@ -118,6 +118,13 @@ TEST_F(DocumentsTest, SizeLimitIsInclusive) {
   EXPECT_EQ(fs::file_size(fs::directory_iterator(services_->config.UPLOADS_DIR)->path()), kLimit + 16);
   send("DELETE", "/api/documents/" + std::to_string(at.body["id"].get<int64_t>()), nullptr, alice.token);
   EXPECT_EQ(files_in_uploads(), 0u);
+  // A body announced beyond what the server reads is refused before reading.
+  const std::string raw = korvyn::test::raw_request(
+      server_->port(), "POST /api/documents/upload HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_->port()) +
+                           "\r\nAuthorization: Bearer " + alice.token +
+                           "\r\nContent-Type: multipart/form-data; boundary=x\r\nContent-Length: 2000000000\r\n\r\n--x");
+  EXPECT_EQ(raw.rfind("HTTP/1.1 413", 0), 0u) << raw.substr(0, 200);
+  EXPECT_NE(raw.find(R"({"detail":"File too large. Max size: 500 MB"})"), std::string::npos);
 }
 
 TEST_F(DocumentsTest, PreviewAndDownloadStreamThePlaintext) {

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "../application.h"
+#include "../http/server.h"
 #include "../models/schemas.h"
 #include "../utils/file_encryptor.h"
 #include "../utils/paths.h"
@@ -108,6 +109,10 @@ struct FileGuard {
 
 Response upload_document(const Services& s, RequestContext& ctx) {
   const int64_t user = ctx.user();
+  // A body the server would not even read cannot hold an acceptable file.
+  if (ctx.http.has_header("Content-Length") &&
+      std::strtoull(ctx.http.get_header_value("Content-Length").c_str(), nullptr, 10) > http::HttpServer::kMaxPayload)
+    throw HttpError(413, "File too large. Max size: " + std::to_string(kMaxFileSize / 1048576) + " MB");
   const Bytes key = get_master_key(user);
   const Bytes iv = s.encryption_manager.generate_iv();
   const std::string stored_name = uuid_v4() + ".encrypted";
