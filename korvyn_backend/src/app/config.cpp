@@ -1,5 +1,7 @@
 #include "config.h"
 
+#include "utils/text.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,12 +11,6 @@
 namespace korvyn {
 namespace {
 
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 std::string env_or_empty(const char* name) {
   const char* v = std::getenv(name);
@@ -28,13 +24,13 @@ bool load_dotenv(const std::filesystem::path& file) {
   if (!in) return false;
   std::string line;
   while (std::getline(in, line)) {
-    line = trim(line);
+    line = text::trim(line);
     if (line.empty() || line[0] == '#') continue;
-    if (line.rfind("export ", 0) == 0) line = trim(line.substr(7));
+    if (line.rfind("export ", 0) == 0) line = text::trim(line.substr(7));
     size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    std::string name = trim(line.substr(0, eq));
-    std::string value = trim(line.substr(eq + 1));
+    std::string name = text::trim(line.substr(0, eq));
+    std::string value = text::trim(line.substr(eq + 1));
     if (name.empty()) continue;
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {

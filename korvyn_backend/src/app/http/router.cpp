@@ -6,6 +6,7 @@
 #include <map>
 
 #include "../utils/bytes.h"
+#include "../utils/text.h"
 
 namespace korvyn::http {
 namespace {
@@ -32,13 +33,9 @@ bool json_too_deep(const std::string& text) {
   return false;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool is_json_media_type(const std::string& content_type) {
-  std::string media = lower(content_type.substr(0, content_type.find(';')));
+  std::string media = text::ascii_lower(content_type.substr(0, content_type.find(';')));
   media.erase(std::remove_if(media.begin(), media.end(), [](unsigned char c) { return std::isspace(c); }),
               media.end());
   return media == "application/json";
@@ -115,7 +112,7 @@ BodyRead read_body(const httplib::Request& req, const httplib::ContentReader* re
   }
   // A request without a length or chunked framing carries no body.
   if (!req.has_header("Content-Length") &&
-      lower(req.get_header_value("Transfer-Encoding")).find("chunked") == std::string::npos)
+      text::ascii_lower(req.get_header_value("Transfer-Encoding")).find("chunked") == std::string::npos)
     return BodyRead::Ok;
   // Past the limit the rest is read and dropped, so that the client, still
   // sending, gets to read the answer.
@@ -263,7 +260,7 @@ Response Router::run(const Compiled& c, const std::vector<std::string>& segs, co
     const HeaderList challenge{{"WWW-Authenticate", "Bearer"}};
     std::string header = req.get_header_value("Authorization");
     size_t space = header.find(' ');
-    std::string scheme = lower(header.substr(0, space));
+    std::string scheme = text::ascii_lower(header.substr(0, space));
     std::string token = space == std::string::npos ? "" : header.substr(space + 1);
     token.erase(0, token.find_first_not_of(' '));
     if (scheme != "bearer" || token.empty()) throw HttpError(401, "Not authenticated", challenge);
@@ -312,7 +309,7 @@ Response Router::run(const Compiled& c, const std::vector<std::string>& segs, co
       if (got == BodyRead::Failed) throw HttpError(400, "Could not read the request body");
       // A form may also come URL-encoded (it has no file parts then).
       const bool urlencoded =
-          lower(req.get_header_value("Content-Type")).rfind("application/x-www-form-urlencoded", 0) == 0;
+          text::ascii_lower(req.get_header_value("Content-Type")).rfind("application/x-www-form-urlencoded", 0) == 0;
       const auto fields = urlencoded ? parse_urlencoded(body) : std::multimap<std::string, std::string>{};
       for (const Field& f : route.form) {
         Json loc{"body", f.name};
@@ -435,7 +432,7 @@ Json Router::openapi(const Json& info, const Json& tags) const {
       responses["422"]["content"] = json_content(ref("HTTPValidationError"));
     }
     op["responses"] = responses;
-    paths[r.path][lower(r.method)] = op;
+    paths[r.path][text::ascii_lower(r.method)] = op;
   }
   Json doc = Json::object();
   doc["openapi"] = "3.0.3";

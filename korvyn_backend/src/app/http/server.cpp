@@ -3,14 +3,9 @@
 #include <chrono>
 #include <cstdio>
 
-namespace korvyn::http {
-namespace {
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-}  // namespace
+#include "../utils/text.h"
 
+namespace korvyn::http {
 HttpServer::HttpServer(const Router& router, bool log_requests) : router_(router), log_requests_(log_requests) {
   server_.set_payload_max_length(kMaxPayload);
   // Headers and body go out in separate writes; without this, delayed ACKs
@@ -38,14 +33,14 @@ bool HttpServer::listen() { return server_.listen_after_bind(); }
 void HttpServer::stop() { server_.stop(); }
 
 bool HttpServer::host_allowed(const httplib::Request& req) const {
-  const std::string host = lower(req.get_header_value("Host"));
+  const std::string host = text::ascii_lower(req.get_header_value("Host"));
   const std::string port = ":" + std::to_string(port_);
   return host == "127.0.0.1" + port || host == "localhost" + port;
 }
 
 bool HttpServer::origin_allowed(const httplib::Request& req) const {
   if (!req.has_header("Origin")) return true;
-  const std::string origin = lower(req.get_header_value("Origin"));
+  const std::string origin = text::ascii_lower(req.get_header_value("Origin"));
   const std::string port = ":" + std::to_string(port_);
   return origin == "http://127.0.0.1" + port || origin == "http://localhost" + port;
 }

@@ -196,27 +196,24 @@ Response set_or_change_pin(const Services& s, RequestContext& ctx) {
 }  // namespace
 
 std::vector<Route> auth_routes(const Services& s) {
-  auto bind = [&s](Response (*fn)(const Services&, RequestContext&)) {
-    return [&s, fn](RequestContext& ctx) { return fn(s, ctx); };
-  };
   using namespace schemas;
   return {
       Route{.method = "POST", .path = "/register", .summary = "Register", .body = register_request(),
-            .status_code = 201, .response = registration_response(), .handler = bind(register_user)},
+            .status_code = 201, .response = registration_response(), .handler = bind(s, register_user)},
       Route{.method = "POST", .path = "/login", .summary = "Login", .body = login_request(),
-            .response = login_response(), .handler = bind(login)},
-      Route{.method = "GET", .path = "/users", .summary = "List Users", .handler = bind(list_users)},
+            .response = login_response(), .handler = bind(s, login)},
+      Route{.method = "GET", .path = "/users", .summary = "List Users", .handler = bind(s, list_users)},
       Route{.method = "POST", .path = "/verify-pin", .summary = "Verify Pin",
             .query_params = {http::str("pin"), http::str("email")}, .response = confirmation_response(),
-            .handler = bind(verify_pin)},
+            .handler = bind(s, verify_pin)},
       Route{.method = "POST", .path = "/login-pin", .summary = "Login With Pin", .body = login_with_pin_request(),
-            .response = login_response(), .handler = bind(login_with_pin)},
+            .response = login_response(), .handler = bind(s, login_with_pin)},
       Route{.method = "GET", .path = "/me", .summary = "Get My Account", .auth = true,
-            .response = account_info_response(), .handler = bind(get_my_account)},
+            .response = account_info_response(), .handler = bind(s, get_my_account)},
       Route{.method = "POST", .path = "/change-password", .summary = "Change Password", .auth = true,
-            .body = change_password_request(), .response = confirmation_response(), .handler = bind(change_password)},
+            .body = change_password_request(), .response = confirmation_response(), .handler = bind(s, change_password)},
       Route{.method = "POST", .path = "/pin", .summary = "Set Or Change Pin", .auth = true, .body = set_pin_request(),
-            .response = confirmation_response(), .handler = bind(set_or_change_pin)},
+            .response = confirmation_response(), .handler = bind(s, set_or_change_pin)},
   };
 }
 

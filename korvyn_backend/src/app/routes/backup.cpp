@@ -12,6 +12,7 @@
 #include "../application.h"
 #include "../models/schemas.h"
 #include "../utils/paths.h"
+#include "../utils/text.h"
 #include "../utils/unicode.h"
 #include "routes.h"
 
@@ -29,13 +30,7 @@ namespace {
 const std::string kHeader = "KORVYN_BACKUP_V1\n";
 const std::string kEndMarker = "\nKORVYN_END";
 
-std::string trim_lower(const std::string& s) {
-  std::string out;
-  const char* ws = " \t\n\r\f\v";
-  size_t b = s.find_first_not_of(ws);
-  if (b != std::string::npos) out = s.substr(b, s.find_last_not_of(ws) - b + 1);
-  return unicode::to_lower(out);
-}
+std::string trim_lower(const std::string& s) { return unicode::to_lower(text::trim(s)); }
 
 // The local time, for the file name and the export's own time stamps.
 struct LocalNow {
@@ -504,27 +499,24 @@ Response download_backup(const Services& s, RequestContext& ctx) {
 }  // namespace
 
 std::vector<Route> backup_routes(const Services& s) {
-  auto bind = [&s](Response (*fn)(const Services&, RequestContext&)) {
-    return [&s, fn](RequestContext& ctx) { return fn(s, ctx); };
-  };
   using namespace schemas;
   const std::vector<http::Field> backup_id = {http::integer("backup_id")};
   return {
       Route{.method = "POST", .path = "/backup/export", .summary = "Export Backup", .auth = true,
-            .response = backup_export_response(), .handler = bind(export_backup)},
+            .response = backup_export_response(), .handler = bind(s, export_backup)},
       Route{.method = "POST", .path = "/backup/restore", .summary = "Restore Backup", .auth = true,
-            .form = backup_file_form(), .response = backup_restore_response(), .handler = bind(restore_backup)},
+            .form = backup_file_form(), .response = backup_restore_response(), .handler = bind(s, restore_backup)},
       Route{.method = "GET", .path = "/backup/history", .summary = "Backup History", .auth = true,
-            .handler = bind(backup_history)},
+            .handler = bind(s, backup_history)},
       Route{.method = "GET", .path = "/backup/history/{backup_id}", .summary = "Backup Details", .auth = true,
-            .path_params = backup_id, .response = backup_history_item(), .handler = bind(backup_details)},
+            .path_params = backup_id, .response = backup_history_item(), .handler = bind(s, backup_details)},
       Route{.method = "DELETE", .path = "/backup/history/{backup_id}", .summary = "Delete Backup", .auth = true,
             .path_params = backup_id, .query_params = {http::boolean("delete_file").optional(true)},
-            .handler = bind(delete_backup)},
+            .handler = bind(s, delete_backup)},
       Route{.method = "POST", .path = "/backup/verify", .summary = "Verify Backup", .auth = true,
-            .form = backup_file_form(), .response = backup_verify_response(), .handler = bind(verify_backup)},
+            .form = backup_file_form(), .response = backup_verify_response(), .handler = bind(s, verify_backup)},
       Route{.method = "GET", .path = "/backup/download/{backup_id}", .summary = "Download Backup", .auth = true,
-            .path_params = backup_id, .handler = bind(download_backup)},
+            .path_params = backup_id, .handler = bind(s, download_backup)},
   };
 }
 

@@ -363,29 +363,26 @@ Response classify_file(const Services&, RequestContext& ctx) {
 }  // namespace
 
 std::vector<Route> document_routes(const Services& s) {
-  auto bind = [&s](Response (*fn)(const Services&, RequestContext&)) {
-    return [&s, fn](RequestContext& ctx) { return fn(s, ctx); };
-  };
   using namespace schemas;
   const std::vector<http::Field> doc_id = {http::integer("document_id")};
   const std::vector<std::string> documents = {"Documents"};
   return {
       Route{.method = "POST", .path = "/documents/upload", .summary = "Upload Document", .tags = documents,
             .auth = true, .form = document_upload_form(), .stream_body = true,
-            .response = document_upload_response(), .handler = bind(upload_document)},
+            .response = document_upload_response(), .handler = bind(s, upload_document)},
       Route{.method = "GET", .path = "/documents", .summary = "List Documents", .tags = documents, .auth = true,
-            .query_params = {http::str("category").optional()}, .handler = bind(list_documents)},
+            .query_params = {http::str("category").optional()}, .handler = bind(s, list_documents)},
       Route{.method = "GET", .path = "/documents/{document_id}", .summary = "Get Document", .tags = documents,
-            .auth = true, .path_params = doc_id, .response = document_response(), .handler = bind(get_document)},
+            .auth = true, .path_params = doc_id, .response = document_response(), .handler = bind(s, get_document)},
       Route{.method = "GET", .path = "/documents/{document_id}/preview", .summary = "Preview Document",
-            .tags = documents, .auth = true, .path_params = doc_id, .handler = bind(preview_document)},
+            .tags = documents, .auth = true, .path_params = doc_id, .handler = bind(s, preview_document)},
       Route{.method = "GET", .path = "/documents/{document_id}/download", .summary = "Download Document",
-            .tags = documents, .auth = true, .path_params = doc_id, .handler = bind(download_document)},
+            .tags = documents, .auth = true, .path_params = doc_id, .handler = bind(s, download_document)},
       Route{.method = "DELETE", .path = "/documents/{document_id}", .summary = "Delete Document", .tags = documents,
-            .auth = true, .path_params = doc_id, .handler = bind(delete_document)},
+            .auth = true, .path_params = doc_id, .handler = bind(s, delete_document)},
       Route{.method = "POST", .path = "/ziva/file-sensitivity", .summary = "Check File Sensitivity", .tags = {"ZIVA"},
             .body = file_sensitivity_request(), .response = file_sensitivity_response(),
-            .handler = bind(classify_file)},
+            .handler = bind(s, classify_file)},
   };
 }
 

@@ -3,6 +3,7 @@
 
 #include "../application.h"
 #include "../models/schemas.h"
+#include "../utils/text.h"
 #include "routes.h"
 
 namespace korvyn {
@@ -15,12 +16,6 @@ using http::Route;
 
 namespace {
 
-std::string trim(const std::string& s) {
-  const char* ws = " \t\n\r\f\v";
-  size_t b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
 
 Json folder_or_null(const std::optional<std::string>& folder) {
   return folder && !folder->empty() ? Json(*folder) : Json(nullptr);
@@ -77,12 +72,12 @@ Response get_folder(const Services& s, RequestContext& ctx) {
 }
 
 Response delete_folder(const Services& s, RequestContext& ctx) {
-  const std::string name = trim(ctx.path["folder_name"].get<std::string>());
+  const std::string name = text::trim(ctx.path["folder_name"].get<std::string>());
   const auto& db = s.db_manager;
   if (db.select("SELECT id FROM Folders WHERE user_id = ? AND name = ?", {ctx.user(), name}).empty())
     throw HttpError(404, "Folder not found");
   const Json& move_to = ctx.query["move_to"];
-  const bool has_target = move_to.is_string() && !trim(move_to.get<std::string>()).empty();
+  const bool has_target = move_to.is_string() && !text::trim(move_to.get<std::string>()).empty();
   const DbValue target = has_target ? DbValue(move_to.get<std::string>()) : DbValue(nullptr);
   db.execute("UPDATE Notes SET folder = ?, updated_at = datetime('now') WHERE user_id = ? AND folder = ?",
              {target, ctx.user(), name});
@@ -98,7 +93,7 @@ Response create_note(const Services& s, RequestContext& ctx) {
   const std::string title = b["title"];  // trimmed by validation
   const std::string content = b["content"];
   std::optional<std::string> folder;
-  if (b["folder"].is_string() && !trim(b["folder"].get<std::string>()).empty()) folder = trim(b["folder"]);
+  if (b["folder"].is_string() && !text::trim(b["folder"].get<std::string>()).empty()) folder = text::trim(b["folder"].get<std::string>());
   if (folder) ensure_folder(s, ctx.user(), *folder, "Note: Folder may already exist: ");
   const Bytes key = get_master_key(ctx.user());
   const Bytes iv = s.encryption_manager.generate_iv();
@@ -184,7 +179,7 @@ Response update_note(const Services& s, RequestContext& ctx) {
   std::optional<std::string> folder = current_folder;
   if (!b["folder"].is_null()) {
     const std::string f = b["folder"];
-    if (!f.empty() && trim(f).empty()) folder.reset();  // only white space: no folder
+    if (!f.empty() && text::trim(f).empty()) folder.reset();  // only white space: no folder
     else folder = f;
   }
   if (folder && !folder->empty() && folder != current_folder)
@@ -226,7 +221,7 @@ Response move_note(const Services& s, RequestContext& ctx) {
   const int64_t id = ctx.path["note_id"].get<int64_t>();
   const Json& f = ctx.body["folder"];
   std::optional<std::string> folder;
-  if (f.is_string() && !trim(f.get<std::string>()).empty()) folder = trim(f.get<std::string>());
+  if (f.is_string() && !text::trim(f.get<std::string>()).empty()) folder = text::trim(f.get<std::string>());
   if (s.db_manager.select("SELECT id FROM Notes WHERE id = ? AND user_id = ?", {id, ctx.user()}).empty())
     throw HttpError(404, "Note not found");
   if (folder) ensure_folder(s, ctx.user(), *folder, "Note: Could not create folder while moving note: ");
@@ -242,35 +237,32 @@ Response move_note(const Services& s, RequestContext& ctx) {
 }  // namespace
 
 std::vector<Route> note_routes(const Services& s) {
-  auto bind = [&s](Response (*fn)(const Services&, RequestContext&)) {
-    return [&s, fn](RequestContext& ctx) { return fn(s, ctx); };
-  };
   using namespace schemas;
   const std::vector<http::Field> note_id = {http::integer("note_id")};
   return {
       Route{.method = "POST", .path = "/notes/folders", .summary = "Create Folder", .auth = true,
             .body = folder_create_request(), .status_code = 201, .response = folder_response(),
-            .handler = bind(create_folder)},
+            .handler = bind(s, create_folder)},
       Route{.method = "GET", .path = "/notes/folders/all", .summary = "List Folders", .auth = true,
-            .response = folder_list_response(), .handler = bind(list_folders)},
+            .response = folder_list_response(), .handler = bind(s, list_folders)},
       Route{.method = "GET", .path = "/notes/folders/{folder_id}", .summary = "Get Folder", .auth = true,
-            .path_params = {http::integer("folder_id")}, .response = folder_response(), .handler = bind(get_folder)},
+            .path_params = {http::integer("folder_id")}, .response = folder_response(), .handler = bind(s, get_folder)},
       Route{.method = "DELETE", .path = "/notes/folders/{folder_name}", .summary = "Delete Folder", .auth = true,
             .path_params = {http::str("folder_name")}, .query_params = {http::str("move_to").optional()},
-            .handler = bind(delete_folder)},
+            .handler = bind(s, delete_folder)},
       Route{.method = "POST", .path = "/notes", .summary = "Create Note", .auth = true, .body = note_create_request(),
-            .status_code = 201, .response = note_response(), .handler = bind(create_note)},
+            .status_code = 201, .response = note_response(), .handler = bind(s, create_note)},
       Route{.method = "GET", .path = "/notes", .summary = "List Notes", .auth = true,
-            .query_params = {http::str("folder").optional()}, .handler = bind(list_notes)},
+            .query_params = {http::str("folder").optional()}, .handler = bind(s, list_notes)},
       Route{.method = "GET", .path = "/notes/{note_id}", .summary = "Get Note", .auth = true, .path_params = note_id,
-            .response = note_response(), .handler = bind(get_note)},
+            .response = note_response(), .handler = bind(s, get_note)},
       Route{.method = "PUT", .path = "/notes/{note_id}", .summary = "Update Note", .auth = true,
             .path_params = note_id, .body = note_update_request(), .response = note_response(),
-            .handler = bind(update_note)},
+            .handler = bind(s, update_note)},
       Route{.method = "DELETE", .path = "/notes/{note_id}", .summary = "Delete Note", .auth = true,
-            .path_params = note_id, .handler = bind(delete_note)},
+            .path_params = note_id, .handler = bind(s, delete_note)},
       Route{.method = "PUT", .path = "/notes/{note_id}/folder", .summary = "Move Note", .auth = true,
-            .path_params = note_id, .body = note_move_request(), .handler = bind(move_note)},
+            .path_params = note_id, .body = note_move_request(), .handler = bind(s, move_note)},
   };
 }
 

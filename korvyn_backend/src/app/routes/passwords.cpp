@@ -258,37 +258,34 @@ Response get_risk_report(const Services& s, RequestContext& ctx) {
 }  // namespace
 
 std::vector<Route> password_routes(const Services& s) {
-  auto bind = [&s](Response (*fn)(const Services&, RequestContext&)) {
-    return [&s, fn](RequestContext& ctx) { return fn(s, ctx); };
-  };
   using namespace schemas;
   const std::vector<http::Field> id_param = {http::integer("password_id")};
   const std::vector<std::string> passwords = {"Passwords"}, ziva = {"ZIVA"};
   return {
       Route{.method = "POST", .path = "/passwords", .summary = "Create Password", .tags = passwords, .auth = true,
             .body = password_create_request(), .status_code = 201, .response = password_created_response(),
-            .handler = bind(create_password)},
+            .handler = bind(s, create_password)},
       Route{.method = "GET", .path = "/passwords", .summary = "List Passwords", .tags = passwords, .auth = true,
             .query_params = {http::str("tag").optional(), http::str("search").optional()},
-            .handler = bind(list_passwords)},
+            .handler = bind(s, list_passwords)},
       Route{.method = "GET", .path = "/passwords/{password_id}", .summary = "Get Password", .tags = passwords,
-            .auth = true, .path_params = id_param, .response = password_response(), .handler = bind(get_password)},
+            .auth = true, .path_params = id_param, .response = password_response(), .handler = bind(s, get_password)},
       Route{.method = "PUT", .path = "/passwords/{password_id}", .summary = "Update Password", .tags = passwords,
             .auth = true, .path_params = id_param, .body = password_update_request(),
-            .response = message_response(), .handler = bind(update_password)},
+            .response = message_response(), .handler = bind(s, update_password)},
       Route{.method = "DELETE", .path = "/passwords/{password_id}", .summary = "Delete Password", .tags = passwords,
-            .auth = true, .path_params = id_param, .response = message_response(), .handler = bind(delete_password)},
+            .auth = true, .path_params = id_param, .response = message_response(), .handler = bind(s, delete_password)},
       Route{.method = "POST", .path = "/ziva/check-reuse", .summary = "Check Password Reuse", .tags = ziva,
             .auth = true, .body = password_reuse_request(), .response = password_reuse_response(),
-            .handler = bind(check_password_reuse)},
+            .handler = bind(s, check_password_reuse)},
       Route{.method = "POST", .path = "/ziva/password-strength", .summary = "Analyze Password Strength",
             .tags = ziva, .body = password_strength_request(), .response = password_strength_response(),
-            .handler = bind(analyze_password_strength)},
+            .handler = bind(s, analyze_password_strength)},
       Route{.method = "POST", .path = "/ziva/password-generate", .summary = "Generate Passwords", .tags = ziva,
             .body = password_generate_request(), .response = password_generate_response(),
-            .handler = bind(generate_passwords)},
+            .handler = bind(s, generate_passwords)},
       Route{.method = "GET", .path = "/ziva/risk-report", .summary = "Get Risk Report", .tags = ziva, .auth = true,
-            .response = risk_report_response(), .handler = bind(get_risk_report)},
+            .response = risk_report_response(), .handler = bind(s, get_risk_report)},
   };
 }
 

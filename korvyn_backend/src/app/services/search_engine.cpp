@@ -1,5 +1,7 @@
 #include "search_engine.h"
 
+#include "../utils/text.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -9,19 +11,7 @@
 namespace korvyn {
 namespace {
 
-std::string trim(const std::string& s) {
-  const char* ws = " \t\n\r\f\v";
-  size_t b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
 
-// ASCII-only lower case, the same folding as the database's LOWER().
-std::string ascii_lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 struct Hit {
   std::string type;
@@ -55,7 +45,7 @@ http::Json SearchEngine::search(int64_t user_id, const std::string& query, int l
   const auto start = std::chrono::steady_clock::now();
   http::Json answer = http::Json::object();
   answer["query"] = query;
-  const std::string q = ascii_lower(trim(query));
+  const std::string q = text::ascii_lower(text::trim(query));
   if (q.empty()) {
     answer["expanded_query"] = http::Json::array();
     answer["results"] = http::Json::array();
@@ -79,7 +69,7 @@ http::Json SearchEngine::search(int64_t user_id, const std::string& query, int l
   const auto [document_rows, note_rows] = others.get();
 
   std::vector<Hit> hits;
-  auto score = [&](const std::string& name) { return ascii_lower(name).rfind(q, 0) == 0 ? 80.0 : 60.0; };
+  auto score = [&](const std::string& name) { return text::ascii_lower(name).rfind(q, 0) == 0 ? 80.0 : 60.0; };
   for (const DbRow& r : password_rows)
     hits.push_back({"password", r.integer(0), r.text(1), score(r.text(1)), kLockIcon, non_empty_or_null(r, 2),
                     nullptr, nullptr, nullptr});
@@ -121,7 +111,7 @@ http::Json SearchEngine::search(int64_t user_id, const std::string& query, int l
 }
 
 std::vector<std::string> SearchEngine::get_suggestions(int64_t user_id, const std::string& partial, int limit) const {
-  const std::string p = ascii_lower(trim(partial));
+  const std::string p = text::ascii_lower(text::trim(partial));
   std::vector<std::string> out;
   if (std::count_if(p.begin(), p.end(), [](char c) { return (c & 0xc0) != 0x80; }) < 2) return out;
   const std::string pattern = "%" + p + "%";

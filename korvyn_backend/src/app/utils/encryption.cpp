@@ -52,78 +52,75 @@ constexpr size_t kMaxChunk = 1 << 24;
 
 }  // namespace
 
-struct CbcEncryptor::Impl {
+namespace {
+
+// Runs input through the cipher in whole blocks, keeping a partial block
+// for the next call.
+struct BlockFeeder {
   EVP_CIPHER_CTX* ctx;
-  uint8_t pending[kBlock];
+  uint8_t pending[kBlock] = {};
   size_t pending_len = 0;
-  ~Impl() { EVP_CIPHER_CTX_free(ctx); OPENSSL_cleanse(pending, sizeof pending); }
+
+  explicit BlockFeeder(EVP_CIPHER_CTX* c) : ctx(c) {}
+  ~BlockFeeder() {
+    EVP_CIPHER_CTX_free(ctx);
+    OPENSSL_cleanse(pending, sizeof pending);
+  }
+  BlockFeeder(const BlockFeeder&) = delete;
+  BlockFeeder& operator=(const BlockFeeder&) = delete;
+
+  void feed(const uint8_t* data, size_t len, std::string& out) {
+    if (pending_len > 0) {
+      const size_t take = std::min(len, kBlock - pending_len);
+      std::memcpy(pending + pending_len, data, take);
+      pending_len += take;
+      data += take;
+      len -= take;
+      if (pending_len < kBlock) return;
+      cipher_blocks(ctx, pending, kBlock, out);
+      pending_len = 0;
+    }
+    const size_t whole = len - len % kBlock;
+    for (size_t off = 0; off < whole; off += kMaxChunk)
+      cipher_blocks(ctx, data + off, std::min(kMaxChunk, whole - off), out);
+    std::memcpy(pending, data + whole, len - whole);
+    pending_len = len - whole;
+  }
 };
 
-CbcEncryptor::CbcEncryptor(const Bytes& key, const Bytes& iv)
-    : impl_(new Impl{new_cbc_ctx(key, iv, true), {}, 0}) {}
+}  // namespace
+
+struct CbcEncryptor::Impl {
+  BlockFeeder blocks;
+};
+
+CbcEncryptor::CbcEncryptor(const Bytes& key, const Bytes& iv) : impl_(new Impl{BlockFeeder(new_cbc_ctx(key, iv, true))}) {}
 CbcEncryptor::~CbcEncryptor() = default;
 
-void CbcEncryptor::update(const uint8_t* data, size_t len, std::string& out) {
-  Impl& s = *impl_;
-  if (s.pending_len > 0) {
-    size_t take = std::min(len, kBlock - s.pending_len);
-    std::memcpy(s.pending + s.pending_len, data, take);
-    s.pending_len += take;
-    data += take;
-    len -= take;
-    if (s.pending_len < kBlock) return;
-    cipher_blocks(s.ctx, s.pending, kBlock, out);
-    s.pending_len = 0;
-  }
-  size_t whole = len - len % kBlock;
-  for (size_t off = 0; off < whole; off += kMaxChunk)
-    cipher_blocks(s.ctx, data + off, std::min(kMaxChunk, whole - off), out);
-  std::memcpy(s.pending, data + whole, len - whole);
-  s.pending_len = len - whole;
-}
+void CbcEncryptor::update(const uint8_t* data, size_t len, std::string& out) { impl_->blocks.feed(data, len, out); }
 
 void CbcEncryptor::finish(std::string& out) {
-  Impl& s = *impl_;
-  const uint8_t n = static_cast<uint8_t>(kBlock - s.pending_len);  // 1..16
-  std::memset(s.pending + s.pending_len, n, n);
-  cipher_blocks(s.ctx, s.pending, kBlock, out);
-  s.pending_len = 0;
+  BlockFeeder& b = impl_->blocks;
+  const uint8_t n = static_cast<uint8_t>(kBlock - b.pending_len);  // 1..16
+  std::memset(b.pending + b.pending_len, n, n);
+  cipher_blocks(b.ctx, b.pending, kBlock, out);
+  b.pending_len = 0;
 }
 
 struct CbcDecryptor::Impl {
-  EVP_CIPHER_CTX* ctx;
+  BlockFeeder blocks;
   std::string held;  // the newest plaintext, kept back for unpadding
-  uint8_t pending[kBlock];
-  size_t pending_len = 0;
-  ~Impl() {
-    EVP_CIPHER_CTX_free(ctx);
-    OPENSSL_cleanse(held.data(), held.size());
-    OPENSSL_cleanse(pending, sizeof pending);
-  }
+  ~Impl() { OPENSSL_cleanse(held.data(), held.size()); }
 };
 
 CbcDecryptor::CbcDecryptor(const Bytes& key, const Bytes& iv)
-    : impl_(new Impl{new_cbc_ctx(key, iv, false), {}, {}, 0}) {}
+    : impl_(new Impl{BlockFeeder(new_cbc_ctx(key, iv, false)), {}}) {}
 CbcDecryptor::~CbcDecryptor() = default;
 
 void CbcDecryptor::update(const uint8_t* data, size_t len, std::string& out) {
   Impl& s = *impl_;
   std::string plain;
-  if (s.pending_len > 0) {
-    size_t take = std::min(len, kBlock - s.pending_len);
-    std::memcpy(s.pending + s.pending_len, data, take);
-    s.pending_len += take;
-    data += take;
-    len -= take;
-    if (s.pending_len < kBlock) return;
-    cipher_blocks(s.ctx, s.pending, kBlock, plain);
-    s.pending_len = 0;
-  }
-  size_t whole = len - len % kBlock;
-  for (size_t off = 0; off < whole; off += kMaxChunk)
-    cipher_blocks(s.ctx, data + off, std::min(kMaxChunk, whole - off), plain);
-  std::memcpy(s.pending, data + whole, len - whole);
-  s.pending_len = len - whole;
+  s.blocks.feed(data, len, plain);
   if (plain.empty()) return;
   if (plain.size() >= kHeldBack) {
     out += s.held;
@@ -133,7 +130,7 @@ void CbcDecryptor::update(const uint8_t* data, size_t len, std::string& out) {
   } else {
     s.held += plain;
     if (s.held.size() > kHeldBack) {
-      size_t release = s.held.size() - kHeldBack;
+      const size_t release = s.held.size() - kHeldBack;
       out.append(s.held, 0, release);
       s.held.erase(0, release);
     }
@@ -143,7 +140,7 @@ void CbcDecryptor::update(const uint8_t* data, size_t len, std::string& out) {
 
 void CbcDecryptor::finish(std::string& out) {
   Impl& s = *impl_;
-  if (s.pending_len != 0 || s.held.empty())
+  if (s.blocks.pending_len != 0 || s.held.empty())
     throw DecryptionError("Ciphertext length must be a non-zero multiple of 16 bytes");
   // The count is one byte, so holding back 256 bytes makes this exactly the
   // in-memory rule: a count of zero, or one reaching the start, leaves nothing.
