@@ -1,11 +1,11 @@
-// Test entry: the Qt application the client code needs, then all tests.
+// Test entry: the client's own application object, then all tests.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "app/korvyn_app.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  korvyn::client::KorvynApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
