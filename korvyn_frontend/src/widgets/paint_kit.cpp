@@ -1,0 +1,133 @@
+#include "paint_kit.h"
+
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <cmath>
+
+namespace korvyn::client::paint {
+
+QFont iconFont(int pixelSize) {
+  static const QString family = [] {
+    for (const char* path : {"/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf",
+                             "/usr/share/fonts/opentype/material-design-icons-iconfont/MaterialIcons-Regular.otf"}) {
+      const int id = QFontDatabase::addApplicationFont(path);
+      if (id >= 0) {
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty()) return families.first();
+      }
+    }
+    return QString("Material Icons");
+  }();
+  QFont f(family);
+  f.setPixelSize(pixelSize);
+  return f;
+}
+
+void drawIcon(QPainter& p, const QRectF& rect, const QString& name, const QColor& color, int pixelSize) {
+  p.save();
+  p.setFont(iconFont(pixelSize));
+  p.setPen(color);
+  p.drawText(rect, Qt::AlignCenter, name);
+  p.restore();
+}
+
+QColor withOpacity(QColor c, qreal factor) {
+  c.setAlphaF(std::clamp(c.alphaF() * factor, 0.0, 1.0));
+  return c;
+}
+
+QColor mix(const QColor& a, const QColor& b, qreal t) {
+  return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                          a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+namespace {
+
+// Three box-blur passes approximate a gaussian of the given radius.
+void blurAlpha(QImage& img, int radius) {
+  if (radius < 1) return;
+  const int w = img.width(), h = img.height();
+  std::vector<int> line(static_cast<size_t>(std::max(w, h)));
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int y = 0; y < h; ++y) {  // horizontal
+      uchar* row = img.scanLine(y);
+      for (int x = 0; x < w; ++x) line[x] = row[x];
+      int sum = 0;
+      for (int x = -radius; x <= radius; ++x) sum += line[std::clamp(x, 0, w - 1)];
+      for (int x = 0; x < w; ++x) {
+        row[x] = static_cast<uchar>(sum / (2 * radius + 1));
+        sum += line[std::min(x + radius + 1, w - 1)] - line[std::max(x - radius, 0)];
+      }
+    }
+    for (int x = 0; x < w; ++x) {  // vertical
+      for (int y = 0; y < h; ++y) line[y] = img.scanLine(y)[x];
+      int sum = 0;
+      for (int y = -radius; y <= radius; ++y) sum += line[std::clamp(y, 0, h - 1)];
+      for (int y = 0; y < h; ++y) {
+        img.scanLine(y)[x] = static_cast<uchar>(sum / (2 * radius + 1));
+        sum += line[std::min(y + radius + 1, h - 1)] - line[std::max(y - radius, 0)];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void drawGlow(QPainter& p, const QRectF& rect, qreal cornerRadius, qreal blur, qreal spread, const QColor& color,
+              qreal opacity) {
+  if (opacity <= 0.0 || color.alpha() == 0) return;
+  const int margin = static_cast<int>(std::ceil(blur + spread)) + 2;
+  const QSize size(static_cast<int>(std::ceil(rect.width())) + 2 * margin,
+                   static_cast<int>(std::ceil(rect.height())) + 2 * margin);
+  const QString key = QString("korvyn-glow:%1x%2:%3:%4:%5:%6")
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(cornerRadius)
+                          .arg(blur)
+                          .arg(spread)
+                          .arg(color.rgba(), 0, 16);
+  QPixmap sprite;
+  if (!QPixmapCache::find(key, &sprite)) {
+    QImage mask(size, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+      QPainter mp(&mask);
+      mp.setRenderHint(QPainter::Antialiasing);
+      mp.setPen(Qt::NoPen);
+      mp.setBrush(Qt::black);
+      mp.drawRoundedRect(QRectF(margin - spread, margin - spread, rect.width() + 2 * spread, rect.height() + 2 * spread),
+                         cornerRadius + spread, cornerRadius + spread);
+    }
+    blurAlpha(mask, std::max(1, static_cast<int>(blur / 3)));
+    QImage tinted(size, QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    {
+      QPainter tp(&tinted);
+      tp.drawImage(0, 0, mask);
+      tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+      tp.fillRect(tinted.rect(), color);
+    }
+    sprite = QPixmap::fromImage(tinted);
+    QPixmapCache::insert(key, sprite);
+  }
+  p.save();
+  p.setOpacity(p.opacity() * opacity);
+  p.drawPixmap(QPointF(rect.left() - margin, rect.top() - margin), sprite);
+  p.restore();
+}
+
+void drawSpinner(QPainter& p, const QRectF& rect, const QColor& color, qreal phase, qreal width) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  QPen pen(color, width);
+  pen.setCapStyle(Qt::RoundCap);
+  p.setPen(pen);
+  const QRectF r = rect.adjusted(width, width, -width, -width);
+  p.drawArc(r, static_cast<int>(-phase * 360 * 16), 270 * 16);
+  p.restore();
+}
+
+}  // namespace korvyn::client::paint

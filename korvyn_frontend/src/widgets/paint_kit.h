@@ -1,0 +1,30 @@
+#pragma once
+
+// Small drawing helpers shared by the controls: the icon font and cached,
+// pre-blurred glow sprites (painting a frame never blurs anything anew).
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QRectF>
+#include <QString>
+
+namespace korvyn::client::paint {
+
+// The Material Icons font at a pixel size; icons are drawn by name
+// (ligatures), e.g. "lock", "visibility_off".
+QFont iconFont(int pixelSize);
+void drawIcon(QPainter& p, const QRectF& rect, const QString& name, const QColor& color, int pixelSize);
+
+// A soft shadow around a rounded rectangle, like a box shadow with the
+// given blur radius and spread, in `color`; `opacity` scales it.
+void drawGlow(QPainter& p, const QRectF& rect, qreal cornerRadius, qreal blur, qreal spread, const QColor& color,
+              qreal opacity = 1.0);
+
+QColor withOpacity(QColor c, qreal factor);  // alpha multiplied by factor
+QColor mix(const QColor& a, const QColor& b, qreal t);
+
+// A small spinning progress ring; `phase` in [0, 1).
+void drawSpinner(QPainter& p, const QRectF& rect, const QColor& color, qreal phase, qreal width = 2.0);
+
+}  // namespace korvyn::client::paint
