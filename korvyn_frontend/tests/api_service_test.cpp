@@ -43,6 +43,8 @@ struct StandIn {
     };
     server.Get(".*", handler);
     server.Post(".*", handler);
+    server.Put(".*", handler);
+    server.Delete(".*", handler);
     port = server.bind_to_any_port("127.0.0.1");
     thread = std::thread([this] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::yield();
@@ -191,4 +193,34 @@ TEST_F(ApiServiceTest, UploadPreviewAndRestore) {
   EXPECT_EQ(failureOf(apiService().uploadDocument("IDs", path)), "Not authenticated");
   EXPECT_EQ(failureOf(apiService().downloadBackupFile(1, copy)), "Not authenticated");
   EXPECT_EQ(other.hits.load(), 1);  // only the restore reached the server
+}
+
+TEST_F(ApiServiceTest, UnexpectedAnswersBecomeErrorsNotCrashes) {
+  apiService().saveToken("t");
+  {
+    StandIn plain(500, "Internal Server Error");  // not JSON
+    usePort(plain.port);
+    EXPECT_TRUE(failureOf(apiService().loginWithPin("a@b.c", "1234")).startsWith("Connection failed: FormatException"));
+    EXPECT_EQ(failureOf(apiService().getPasswordById(1)), "Failed to load password details");
+    EXPECT_TRUE(failureOf(apiService().deleteFolder("x")).startsWith("other: "));  // the decoder's own error
+    EXPECT_TRUE(await(apiService().getPasswords()).isEmpty());
+  }
+  {
+    StandIn wrongShape(200, R"([{"id":"seven","title":"t"}])");
+    usePort(wrongShape.port);
+    EXPECT_TRUE(failureOf(apiService().getNotes()).startsWith("other: "));  // a type error of the record
+    EXPECT_TRUE(await(apiService().getFolders()).isEmpty());  // objects without a name give no names
+  }
+  {
+    StandIn odd(200, R"({"unexpected":1})");
+    usePort(odd.port);
+    EXPECT_TRUE(await(apiService().getFolders()).isEmpty());
+  }
+  {
+    StandIn listDetail(422, R"({"detail":[{"loc":["body","name"],"msg":"Field required","type":"missing"}]})");
+    usePort(listDetail.port);
+    const QString shown = failureOf(apiService().deleteFolder("x"));
+    EXPECT_TRUE(shown.startsWith("[{")) << shown.toStdString();  // a list detail is shown as text
+    EXPECT_EQ(failureOf(apiService().createFolder("x")), "Failed to create folder");
+  }
 }
