@@ -41,6 +41,7 @@ struct StandIn {
       res.status = status;
       res.set_content(body, "application/json");
     };
+    server.set_keep_alive_max_count(1);  // no idle connection outlives a test
     server.Get(".*", handler);
     server.Post(".*", handler);
     server.Put(".*", handler);
