@@ -42,6 +42,7 @@ TEST(DeleteConfirmDialog, OnlyDeleteConfirms) {
 
 TEST(DeleteConfirmDialog, LongTitleIsElidedOnOneLine) {
   DeleteConfirmDialog dialog(QString("Very long entry title ").repeated(10));
+  dialog.show();
   EXPECT_TRUE(dialog.shownTitle().endsWith(QChar(0x2026))) << dialog.shownTitle().toStdString();
   EXPECT_FALSE(dialog.shownTitle().contains('\n'));
 }

@@ -548,6 +548,24 @@ class FadingDivider : public QWidget {
   }
 };
 
+// One line of text, cut with an ellipsis to whatever width it gets.
+class ElidedLabel : public QLabel {
+ public:
+  ElidedLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setMinimumWidth(0);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QLabel::resizeEvent(e);
+    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+  }
+
+ private:
+  QString full_;
+};
+
 void prepareDialog(QDialog* d) {
   d->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   d->setAttribute(Qt::WA_TranslucentBackground);
@@ -632,14 +650,10 @@ DeleteConfirmDialog::DeleteConfirmDialog(const QString& entryTitle, QWidget* par
   key->setText("vpn_key");
   key->setStyleSheet("color: #EF4444; border: none; background: transparent;");
   chipRow->addWidget(key);
-  title_label_ = new QLabel(chip);
+  title_label_ = new ElidedLabel(entryTitle, chip);
   title_label_->setStyleSheet("color: white; font-size: 13px; font-weight: 600; border: none; background: transparent;");
-  title_label_->setMinimumWidth(0);
-  title_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   chipRow->addWidget(title_label_, 1);
   layout->addWidget(chip);
-  const int available = 420 - 2 * 22 - 24 - 16 - 12;
-  title_label_->setText(title_label_->fontMetrics().elidedText(entryTitle, Qt::ElideRight, available));
 
   auto* warning = new QLabel(
       "This action cannot be undone. The password will be permanently removed from your vault.", this);
