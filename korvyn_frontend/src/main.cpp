@@ -5,7 +5,7 @@
 
 #include "app/crash_report.h"
 #include "app/korvyn_app.h"
-#include "screens/placeholder_screen.h"
+#include "app/navigation.h"
 #include "screens/splash_screen.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<KorvynApp> root;
   try {
     // Prepare the splash window.
-    root = std::make_unique<KorvynApp>(new SplashScreen());
+    root = std::make_unique<KorvynApp>(new SplashScreen(&makeLoginScreen));
     WindowControl& window = root->windowControl();
     applySplashWindow(window);
     // Reveal once the loop runs; a failure here is only reported.

@@ -30,6 +30,10 @@ class VaultIconBadge : public QWidget {
  public:
   explicit VaultIconBadge(QString icon, qreal glow = 0.0, QWidget* parent = nullptr);
   qreal glow() const { return glow_; }
+  void setIcon(const QString& icon) {
+    icon_ = icon;
+    update();
+  }
   void setGlow(qreal glow);
   QSize sizeHint() const override;
 
@@ -45,6 +49,11 @@ class VaultTitle : public QWidget {
  public:
   VaultTitle(QString title, QString subtitle, QWidget* parent = nullptr);
   QSize sizeHint() const override;
+  void setSubtitle(const QString& subtitle) {
+    subtitle_ = subtitle;
+    update();
+  }
+  const QString& subtitle() const { return subtitle_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
