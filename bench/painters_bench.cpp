@@ -1,0 +1,54 @@
+// Median time to paint one frame of each scenery painter at its real size,
+// offscreen, over 600 frames. Target: under 2 ms per frame each.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "painters/scenery.h"
+
+using namespace korvyn::client;
+
+namespace {
+
+double median_ms(QSize size, const std::function<void(QPainter&, double)>& frame) {
+  QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+  std::vector<double> ms;
+  for (int i = 0; i < 600; ++i) {
+    canvas.fill(Qt::black);
+    QPainter p(&canvas);
+    const auto t0 = std::chrono::steady_clock::now();
+    frame(p, i / 600.0);
+    p.end();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  struct Row {
+    const char* name;
+    QSize size;
+    std::function<void(QPainter&, double)> frame;
+  } rows[] = {
+      {"VaultScenePainter 1920x1080", {1920, 1080},
+       [](QPainter& p, double t) { VaultScenePainter(t).paint(p, QSizeF(1920, 1080)); }},
+      {"VaultScenePainter 600x620", {600, 620}, [](QPainter& p, double t) { VaultScenePainter(t).paint(p, QSizeF(600, 620)); }},
+      {"VaultEmblemPainter 200x200", {200, 200},
+       [](QPainter& p, double t) { VaultEmblemPainter(t * 6.283, 1.0, 1.0).paint(p, QSizeF(200, 200)); }},
+      {"HexGridPainter 680x320", {680, 320}, [](QPainter& p, double t) { HexGridPainter(t).paint(p, QSizeF(680, 320)); }},
+      {"CornerAccentPainter 120x120", {120, 120}, [](QPainter& p, double) { CornerAccentPainter().paint(p, QSizeF(120, 120)); }},
+  };
+  for (const auto& r : rows) std::printf("%-30s median %.3f ms per frame\n", r.name, median_ms(r.size, r.frame));
+  std::printf("target: under 2 ms per frame each\n");
+  return 0;
+}
