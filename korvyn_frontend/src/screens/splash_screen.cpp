@@ -8,7 +8,7 @@
 
 #include "app/korvyn_app.h"
 #include "painters/scenery.h"
-#include "screens/placeholder_screen.h"
+#include "app/navigation.h"
 #include "widgets/paint_kit.h"
 
 namespace korvyn::client {
@@ -94,7 +94,7 @@ void SplashScreen::exitSequence() {
     if (!root) return;
     shrinkToLoginWindow(root->windowControl());
     if (!self || !self->isVisible()) return;
-    QWidget* login = self->next_ ? self->next_() : new PlaceholderScreen("Korvyn", "Sign in");
+    QWidget* login = self->next_ ? self->next_() : makeLoginScreen();
     // The next page fades in over 500 ms.
     auto* effect = new QGraphicsOpacityEffect(login);
     effect->setOpacity(0);

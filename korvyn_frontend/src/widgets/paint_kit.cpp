@@ -119,6 +119,14 @@ void drawGlow(QPainter& p, const QRectF& rect, qreal cornerRadius, qreal blur, q
   p.restore();
 }
 
+void fillVaultBackground(QPainter& p, const QRectF& rect) {
+  QLinearGradient g(rect.topLeft(), rect.bottomRight());
+  g.setColorAt(0.0, QColor(0xFF0E2340));
+  g.setColorAt(0.55, QColor(0xFF112B4E));
+  g.setColorAt(1.0, QColor(0xFF0C1E36));
+  p.fillRect(rect, g);
+}
+
 void drawSpinner(QPainter& p, const QRectF& rect, const QColor& color, qreal phase, qreal width) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);

@@ -24,6 +24,9 @@ void drawGlow(QPainter& p, const QRectF& rect, qreal cornerRadius, qreal blur, q
 QColor withOpacity(QColor c, qreal factor);  // alpha multiplied by factor
 QColor mix(const QColor& a, const QColor& b, qreal t);
 
+// The diagonal dark-blue gradient of the vault screens, filling `rect`.
+void fillVaultBackground(QPainter& p, const QRectF& rect);
+
 // A small spinning progress ring; `phase` in [0, 1).
 void drawSpinner(QPainter& p, const QRectF& rect, const QColor& color, qreal phase, qreal width = 2.0);
 

@@ -17,11 +17,7 @@ using paint::withOpacity;
 
 void VaultBackground::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  QLinearGradient g(rect().topLeft(), rect().bottomRight());
-  g.setColorAt(0.0, QColor(0xFF0E2340));
-  g.setColorAt(0.55, QColor(0xFF112B4E));
-  g.setColorAt(1.0, QColor(0xFF0C1E36));
-  p.fillRect(rect(), g);
+  paint::fillVaultBackground(p, rect());
 }
 
 // ---- icon badge ----

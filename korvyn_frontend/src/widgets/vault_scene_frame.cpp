@@ -2,6 +2,8 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+
+#include "widgets/paint_kit.h"
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -108,11 +110,7 @@ void VaultSceneFrame::place() {
 
 void VaultSceneFrame::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  QLinearGradient g(rect().topLeft(), rect().bottomRight());
-  g.setColorAt(0.0, QColor(0xFF0E2340));
-  g.setColorAt(0.55, QColor(0xFF112B4E));
-  g.setColorAt(1.0, QColor(0xFF0C1E36));
-  p.fillRect(rect(), g);
+  paint::fillVaultBackground(p, rect());
   VaultScenePainter(scene_.currentValue().toDouble()).paint(p, size());
 }
 
