@@ -313,10 +313,10 @@ void LoginScreen::handleLogin() {
   QPointer<LoginScreen> self(this);
   apiService()
       .login(email_->text(), password_->text())
-      .then(this, [self](LoginResponse r) {
+      .then([self](LoginResponse r) {
         if (self) completeSignIn(self, r.userId, r.username, false);
       })
-      .onFailed(this, [self](const std::exception& e) {
+      .onFailed([self](const std::exception& e) {
         if (!self || !self->isVisible()) return;
         self->setError(errorText(e));
         self->setLoading(false);
@@ -333,10 +333,10 @@ void LoginScreen::handlePinLogin() {
   QPointer<LoginScreen> self(this);
   apiService()
       .loginWithPin(email, pin)
-      .then(this, [self](LoginResponse r) {
+      .then([self](LoginResponse r) {
         if (self) completeSignIn(self, r.userId, r.username, false);
       })
-      .onFailed(this, [self](const std::exception& e) {
+      .onFailed([self](const std::exception& e) {
         if (!self || !self->isVisible()) return;
         QString text = errorText(e);
         const QString prefix = "Exception: Connection failed: Exception: ";

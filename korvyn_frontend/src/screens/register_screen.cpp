@@ -186,10 +186,10 @@ void RegisterScreen::handleRegister() {
   QPointer<RegisterScreen> self(this);
   apiService()
       .registerUser(password, username.trimmed(), email.trimmed())
-      .then(this, [self](RegisterResponse r) {
+      .then([self](RegisterResponse r) {
         if (self) completeSignIn(self, r.userId, r.username, true);
       })
-      .onFailed(this, [self](const std::exception& e) {
+      .onFailed([self](const std::exception& e) {
         if (!self || !self->isVisible()) return;
         self->setError(errorText(e).remove("Exception:").trimmed());
         self->setLoading(false);
@@ -201,10 +201,10 @@ void RegisterScreen::onPasswordChanged(const QString& text) {
   QPointer<RegisterScreen> self(this);
   apiService()
       .checkPasswordStrength(text)
-      .then(this, [self](PasswordStrengthResponse r) {
+      .then([self](PasswordStrengthResponse r) {
         if (self && self->isVisible()) self->setStrength(r);
       })
-      .onFailed(this, [self](const std::exception&) {
+      .onFailed([self](const std::exception&) {
         if (self && self->isVisible()) self->setStrength(std::nullopt);
       });
 }
@@ -214,7 +214,7 @@ void RegisterScreen::generatePassword() {
   QPointer<RegisterScreen> self(this);
   apiService()
       .generatePassword()
-      .then(this, [self](PasswordGenerateResponse r) {
+      .then([self](PasswordGenerateResponse r) {
         if (!self) return;
         const QString password = r.suggestions.value(0);
         self->generated_ = password;
@@ -227,7 +227,7 @@ void RegisterScreen::generatePassword() {
           self->password_row_->addWidget(self->copy_, 0, Qt::AlignBottom);
         }
       })
-      .onFailed(this, [self](const std::exception&) {
+      .onFailed([self](const std::exception&) {
         if (!self) return;
         self->setGenerating(false);
         showSnackBar(self, "Failed to generate password", QColor(0xFFEF4444), 4000);

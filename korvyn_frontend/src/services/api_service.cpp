@@ -147,7 +147,20 @@ QFuture<Reply> ApiService::send(const QByteArray& method, const QString& path, c
                                    : network_->sendCustomRequest(request, method, body);
   if (multipart) multipart->setParent(reply);
 
-  auto promise = std::make_shared<QPromise<Reply>>();
+  // The promise always finishes: a reply dropped before it finished (the
+  // network manager going away at exit) fails the future instead of leaving
+  // it canceled, which continuations handle as a failure like any other.
+  struct Settle {
+    QPromise<Reply> promise;
+    bool done = false;
+    ~Settle() {
+      if (done) return;
+      promise.setException(std::make_exception_ptr(TransportError("Request abandoned")));
+      promise.finish();
+    }
+  };
+  auto settle = std::make_shared<Settle>();
+  QPromise<Reply>* promise = &settle->promise;
   QFuture<Reply> future = promise->future();
   promise->start();
   auto timedOut = std::make_shared<bool>(false);
@@ -160,7 +173,8 @@ QFuture<Reply> ApiService::send(const QByteArray& method, const QString& path, c
     });
     timer->start(timeoutMs);
   }
-  QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, timedOut, timeoutMs] {
+  QObject::connect(reply, &QNetworkReply::finished, reply, [reply, settle, promise, timedOut, timeoutMs] {
+    settle->done = true;
     reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (*timedOut) {
