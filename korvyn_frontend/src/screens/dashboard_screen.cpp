@@ -437,7 +437,14 @@ void DashboardScreen::buildHome() {
   stat_cards_[3]->setValue("A+");
   col->addLayout(stats);
 
-  search_bar_ = new AnimatedSearchBar(search_text_, [this](const QString&) { performSearch(); }, page);
+  // The dashboard's own listener already searches 300 ms after every change
+  // of the text; the bar's action only searches what that did not.
+  search_bar_ = new AnimatedSearchBar(
+      search_text_,
+      [this](const QString&) {
+        if (!debounce_.isActive() && search_text_->text().trimmed() != last_searched_) performSearch();
+      },
+      page);
   col->addWidget(search_bar_);
   search_body_ = new QWidget;
   search_body_layout_ = new QVBoxLayout(search_body_);
@@ -536,6 +543,7 @@ void DashboardScreen::toggleSidebar() {
 
 void DashboardScreen::performSearch() {
   const QString text = search_text_->text().trimmed();
+  last_searched_ = text;
   if (text.isEmpty()) {
     search_result_.reset();
     searching_ = false;
@@ -546,6 +554,7 @@ void DashboardScreen::performSearch() {
   searching_ = true;
   search_error_.reset();
   rebuildSearchBody();
+  emit searchStarted(text);
   QPointer<DashboardScreen> self(this);
   apiService()
       .search(text)

@@ -49,6 +49,7 @@ class DashboardScreen : public QWidget {
   QString searchBodyState() const;
 
   void onSidebarItemSelected(int index);
+  void setSection(int section);
   void toggleSidebar();
   void onSearchResultTap(const SearchResultItem& result);
   void performSearch();
@@ -58,6 +59,10 @@ class DashboardScreen : public QWidget {
 
   // Colour of a result card by relevance: green from 80, amber from 60, red below.
   static QColor relevanceColor(double score);
+
+ signals:
+  // A search request was sent for this text.
+  void searchStarted(const QString& text);
 
  protected:
   void showEvent(QShowEvent*) override;
@@ -69,7 +74,6 @@ class DashboardScreen : public QWidget {
   void rebuildSearchBody();
   void rebuildPasswordScreen();
   void loadAll();
-  void setSection(int section);
   void clearSearch();
   void updateStats();
 
@@ -85,6 +89,7 @@ class DashboardScreen : public QWidget {
   std::optional<SearchResponse> search_result_;
   std::optional<QString> search_error_;
   bool searching_ = false;
+  QString last_searched_;
 
   SidebarMenu* sidebar_;
   DashboardTopBar* top_bar_;

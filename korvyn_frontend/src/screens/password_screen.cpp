@@ -228,8 +228,9 @@ StrengthBand strengthBand(qint64 score) {
 
 // ---- add / edit ----
 
-AddEditDialog::AddEditDialog(bool edit, Initial initial, RefreshAction saved, QWidget* parent)
-    : QDialog(parent), edit_(edit), initial_(std::move(initial)), saved_(std::move(saved)), selected_tag_(initial_.tag) {
+AddEditDialog::AddEditDialog(bool edit, Initial initial, RefreshAction saved, Notify notify, QWidget* parent)
+    : QDialog(parent), edit_(edit), initial_(std::move(initial)), saved_(std::move(saved)), notify_(std::move(notify)),
+      selected_tag_(initial_.tag) {
   prepareDialog(this, 520);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(24 + 22, 24 + 20, 24 + 22, 24 + 20);
@@ -352,10 +353,7 @@ void AddEditDialog::generatePassword() {
 }
 
 void AddEditDialog::save() {
-  auto* screen = qobject_cast<PasswordScreen*>(parentWidget());
-  auto say = [screen](const QString& m, bool error) {
-    if (screen) screen->showSnackBar(m, error);
-  };
+  const Notify say = notify_;
   if (title_->text().isEmpty() || username_->text().isEmpty() || password_->text().isEmpty())
     return say("Please fill all required fields", true);
   saving_ = true;
@@ -375,21 +373,21 @@ void AddEditDialog::save() {
     call = apiService().updatePassword(*initial_.id, fields);
   }
   QPointer<AddEditDialog> self(this);
-  QPointer<PasswordScreen> owner(screen);
   const bool edit = edit_;
   RefreshAction reload = saved_;
   call.then([reload]() { return reload ? reload() : QtFuture::makeReadyFuture(); })
       .unwrap()
-      .then([self, owner, edit] {
-        if (self && self->isVisible()) self->accept();
-        if (owner) owner->showSnackBar(edit ? "Password updated!" : "Password added!");
+      .then([self, say, edit] {
+        if (!self || !self->isVisible()) return;
+        self->accept();
+        say(edit ? "Password updated!" : "Password added!", false);
       })
-      .onFailed([self, owner](const std::exception& e) {
+      .onFailed([self, say](const std::exception& e) {
         if (!self) return;
         self->saving_ = false;
         self->save_button_->setLoading(false);
         self->save_button_->setOnTap([s = self.data()] { s->save(); });
-        if (owner) owner->showSnackBar("Error: " + errorText(e), true);
+        say("Error: " + errorText(e), true);
       });
 }
 
@@ -398,8 +396,8 @@ void AddEditDialog::paintEvent(QPaintEvent*) { paintDialogCard(this); }
 // ---- details ----
 
 ViewDetailsDialog::ViewDetailsDialog(PasswordEntry entry, std::function<void()> onEdit, std::function<void()> onDelete,
-                                     QWidget* parent)
-    : QDialog(parent), entry_(std::move(entry)) {
+                                     Notify notify, QWidget* parent)
+    : QDialog(parent), entry_(std::move(entry)), notify_(std::move(notify)) {
   prepareDialog(this, 490);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(24 + 22, 24 + 20, 24 + 22, 24 + 20);
@@ -486,7 +484,7 @@ bool ViewDetailsDialog::hasRow(const QString& label) const { return rows_.contai
 void ViewDetailsDialog::copy(const QString& value, const QString& label) {
   if (label == "Password") copySecret(value);
   else QGuiApplication::clipboard()->setText(value);
-  if (auto* screen = qobject_cast<PasswordScreen*>(parentWidget())) screen->showSnackBar(label + " copied to clipboard");
+  if (notify_) notify_(label + " copied to clipboard", false);
 }
 
 void ViewDetailsDialog::mousePressEvent(QMouseEvent* e) {
@@ -573,13 +571,20 @@ void PasswordScreen::track(QDialog* dialog) {
   dialog->open();
 }
 
-void PasswordScreen::showAddDialog() { track(new AddEditDialog(false, {}, refresh_, this)); }
+Notify PasswordScreen::notifier() const {
+  QPointer<QWidget> window(const_cast<PasswordScreen*>(this)->window());
+  return [window](const QString& message, bool isError) {
+    if (window) korvyn::client::showSnackBar(window, message, isError ? kRed : kGreen, 2000);
+  };
+}
+
+void PasswordScreen::showAddDialog() { track(new AddEditDialog(false, {}, refresh_, notifier(), window())); }
 
 void PasswordScreen::showEditDialog(const PasswordEntry& full) {
   track(new AddEditDialog(true,
                           {full.title, full.username.value_or(""), full.password.value_or(""), full.url.value_or(""),
                            full.tag, full.id},
-                          refresh_, this));
+                          refresh_, notifier(), window()));
 }
 
 void PasswordScreen::showViewDetailsDialog(const PasswordEntry& entry) {
@@ -590,7 +595,7 @@ void PasswordScreen::showViewDetailsDialog(const PasswordEntry& entry) {
         if (!self) return;
         self->track(new ViewDetailsDialog(
             full, [self, full] { if (self) self->showEditDialog(full); },
-            [self, full] { if (self) self->deletePassword(full.id, full.title); }, self));
+            [self, full] { if (self) self->deletePassword(full.id, full.title); }, self->notifier(), self->window()));
       })
       .onFailed([self](const std::exception& e) {
         if (self) self->showSnackBar("Failed to load details: " + errorText(e), true);
@@ -600,22 +605,16 @@ void PasswordScreen::showViewDetailsDialog(const PasswordEntry& entry) {
 void PasswordScreen::deletePassword(qint64 id, const QString& title, std::function<std::optional<bool>()> confirm) {
   const std::optional<bool> answer = confirm ? confirm() : DeleteConfirmDialog::ask(title, this);
   if (answer != true) return;
-  QPointer<PasswordScreen> self(this);
+  const Notify say = notifier();
   RefreshAction reload = refresh_;
   apiService()
       .deletePassword(id)
       .then([reload]() { return reload ? reload() : QtFuture::makeReadyFuture(); })
       .unwrap()
-      .then([self] {
-        if (self) self->showSnackBar("Password deleted successfully");
-      })
-      .onFailed([self](const std::exception&) {
-        if (self) self->showSnackBar("Failed to delete password", true);
-      });
+      .then([say] { say("Password deleted successfully", false); })
+      .onFailed([say](const std::exception&) { say("Failed to delete password", true); });
 }
 
-void PasswordScreen::showSnackBar(const QString& message, bool isError) {
-  korvyn::client::showSnackBar(this, message, isError ? kRed : kGreen, 2000);
-}
+void PasswordScreen::showSnackBar(const QString& message, bool isError) { notifier()(message, isError); }
 
 }  // namespace korvyn::client

@@ -31,6 +31,8 @@ struct StrengthBand {
 StrengthBand strengthBand(qint64 score);
 
 using RefreshAction = std::function<QFuture<void>()>;
+// Shows a floating message (red when it is an error).
+using Notify = std::function<void(const QString& message, bool isError)>;
 
 // The add and edit form.
 class AddEditDialog : public QDialog {
@@ -41,7 +43,8 @@ class AddEditDialog : public QDialog {
     std::optional<QString> tag;
     std::optional<qint64> id;  // edit mode when set
   };
-  AddEditDialog(bool edit, Initial initial, RefreshAction saved, QWidget* parent = nullptr);
+  // The parent is the window, so that the dialog outlives a rebuild of the screen.
+  AddEditDialog(bool edit, Initial initial, RefreshAction saved, Notify notify, QWidget* parent = nullptr);
 
   QLineEdit* titleInput() const { return title_; }
   QLineEdit* usernameInput() const { return username_; }
@@ -62,6 +65,7 @@ class AddEditDialog : public QDialog {
   bool edit_;
   Initial initial_;
   RefreshAction saved_;
+  Notify notify_;
   QLineEdit *title_, *username_, *password_, *url_;
   QComboBox* tag_;
   std::optional<QString> selected_tag_;
@@ -76,7 +80,7 @@ class AddEditDialog : public QDialog {
 class ViewDetailsDialog : public QDialog {
   Q_OBJECT
  public:
-  ViewDetailsDialog(PasswordEntry entry, std::function<void()> onEdit, std::function<void()> onDelete,
+  ViewDetailsDialog(PasswordEntry entry, std::function<void()> onEdit, std::function<void()> onDelete, Notify notify,
                     QWidget* parent = nullptr);
   bool hidden() const { return hidden_; }
   void toggleHidden();
@@ -90,6 +94,7 @@ class ViewDetailsDialog : public QDialog {
 
  private:
   PasswordEntry entry_;
+  Notify notify_;
   bool hidden_ = true;
   QLabel* password_value_ = nullptr;
   IconHoverButton* reveal_ = nullptr;
@@ -119,6 +124,7 @@ class PasswordScreen : public QWidget {
 
  private:
   void track(QDialog* dialog);
+  Notify notifier() const;
   QList<PasswordEntry> entries_;
   RefreshAction refresh_;
   QPointer<QDialog> active_;
