@@ -44,7 +44,7 @@ void RainbowRingPainter::paint(QPainter& p, QSizeF size) const {
   p.setBrush(Qt::NoBrush);
   // The glow: a width-w stroke blurred by w/2, built from widening, fainter
   // strokes so that no frame blurs or allocates an image.
-  constexpr int kLayers = 4;
+  constexpr int kLayers = 2;
   for (int k = kLayers; k >= 1; --k) strokeWith(0.35 * opacity_ / kLayers, glow_ * k / kLayers);
   strokeWith(opacity_, width);
   p.restore();

@@ -724,12 +724,19 @@ void DashboardScreen::logout() {
 
 void DashboardScreen::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  QLinearGradient g(rect().topLeft(), rect().bottomRight());
-  g.setColorAt(0.0, QColor(0xFF020810));
-  g.setColorAt(0.35, QColor(0xFF05111E));
-  g.setColorAt(0.7, QColor(0xFF081928));
-  g.setColorAt(1.0, QColor(0xFF040D18));
-  p.fillRect(rect(), g);
+  // The gradient only changes with the size: draw it once, then copy it.
+  if (background_.size() != size() * devicePixelRatio()) {
+    background_ = QImage(size() * devicePixelRatio(), QImage::Format_RGB32);  // opaque: copied without blending
+    background_.setDevicePixelRatio(devicePixelRatio());
+    QPainter bp(&background_);
+    QLinearGradient g(rect().topLeft(), rect().bottomRight());
+    g.setColorAt(0.0, QColor(0xFF020810));
+    g.setColorAt(0.35, QColor(0xFF05111E));
+    g.setColorAt(0.7, QColor(0xFF081928));
+    g.setColorAt(1.0, QColor(0xFF040D18));
+    bp.fillRect(rect(), g);
+  }
+  p.drawImage(0, 0, background_);
   VaultScenePainter(particles_.currentValue().toDouble()).paint(p, size());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <QLineEdit>
+#include <QImage>
 #include <QList>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -105,6 +106,7 @@ class DashboardScreen : public QWidget {
   QShortcut* escape_;
   QTimer debounce_;
   QVariantAnimation particles_, entrance_;
+  QImage background_;
 };
 
 }  // namespace korvyn::client

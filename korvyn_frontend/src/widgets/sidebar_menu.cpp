@@ -281,12 +281,21 @@ void SidebarMenu::setUserName(const QString& name) {
 
 void SidebarMenu::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  QLinearGradient g = expanded_ ? QLinearGradient(rect().topLeft(), rect().bottomRight())
-                                : QLinearGradient(rect().topLeft(), rect().bottomLeft());
-  g.setColorAt(0, QColor(0xFF0E2340));
-  g.setColorAt(1, QColor(0xFF0C1E36));
-  p.fillRect(rect(), g);
-  p.fillRect(QRectF(width() - 1, 0, 1, height()), withOpacity(QColor(0xFF1E4A7A), 0.45));
+  // Drawn once per size and form, then copied.
+  const QSize pixels = size() * devicePixelRatio();
+  if (background_.size() != pixels || background_expanded_ != expanded_) {
+    background_ = QImage(pixels, QImage::Format_RGB32);  // opaque: copied without blending
+    background_.setDevicePixelRatio(devicePixelRatio());
+    background_expanded_ = expanded_;
+    QPainter bp(&background_);
+    QLinearGradient g = expanded_ ? QLinearGradient(rect().topLeft(), rect().bottomRight())
+                                  : QLinearGradient(rect().topLeft(), rect().bottomLeft());
+    g.setColorAt(0, QColor(0xFF0E2340));
+    g.setColorAt(1, QColor(0xFF0C1E36));
+    bp.fillRect(rect(), g);
+    bp.fillRect(QRectF(width() - 1, 0, 1, height()), withOpacity(QColor(0xFF1E4A7A), 0.45));
+  }
+  p.drawImage(0, 0, background_);
 }
 
 }  // namespace korvyn::client

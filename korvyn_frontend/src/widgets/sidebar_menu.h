@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QImage>
 #include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -94,6 +95,8 @@ class SidebarMenu : public QWidget {
   SidebarToggleIcon* collapsed_toggle_;
   QList<SidebarItem*> items_;
   QList<CollapsedIcon*> icons_;
+  QImage background_;
+  bool background_expanded_ = true;
 };
 
 }  // namespace korvyn::client
