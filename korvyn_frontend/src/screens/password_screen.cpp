@@ -291,7 +291,11 @@ AddEditDialog::AddEditDialog(bool edit, Initial initial, RefreshAction saved, No
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+      " QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+      " QScrollBar::handle:vertical { background: rgba(88,166,255,0.25); border-radius: 4px; min-height: 32px; }"
+      " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+      " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
   scroll->setWidget(body);
   scroll->setMaximumHeight(660 - 200);
   scroll->setMinimumHeight(std::min(460, body->sizeHint().height()));
@@ -503,9 +507,17 @@ PasswordScreen::PasswordScreen(QList<PasswordEntry> entries, RefreshAction refre
   column->setContentsMargins(28, 20, 28, 20);
   column->setSpacing(16);
   auto* top = new QHBoxLayout;
-  top->addWidget(text(QString::fromUtf8("\u26BF  PASSWORDS"),
-                      "color: #58A6FF; font-size: 12px; font-weight: 700; letter-spacing: 2px; padding: 6px 12px;"
-                      " border-radius: 10px; background: rgba(46,117,182,0.15);"));
+  auto* chip = new QWidget;
+  chip->setObjectName("titleChip");
+  chip->setStyleSheet("#titleChip { border-radius: 10px; background: rgba(46,117,182,0.15); }");
+  auto* chipRow = new QHBoxLayout(chip);
+  chipRow->setContentsMargins(12, 6, 12, 6);
+  auto* key = new QLabel("vpn_key");
+  key->setFont(paint::iconFont(15));
+  key->setStyleSheet("color: #58A6FF;");
+  chipRow->addWidget(key);
+  chipRow->addWidget(text("PASSWORDS", "color: #58A6FF; font-size: 12px; font-weight: 700; letter-spacing: 2px;"));
+  top->addWidget(chip);
   top->addStretch(1);
   top->addWidget(text(countText(), "color: #22C55E; font-size: 12px; padding: 6px 12px; border-radius: 10px;"
                                    " background: rgba(34,197,94,0.12);"));
@@ -527,7 +539,11 @@ PasswordScreen::PasswordScreen(QList<PasswordEntry> entries, RefreshAction refre
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+    scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+      " QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+      " QScrollBar::handle:vertical { background: rgba(88,166,255,0.25); border-radius: 4px; min-height: 32px; }"
+      " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+      " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
     auto* list = new QWidget;
     auto* l = new QVBoxLayout(list);
     l->setContentsMargins(0, 0, 0, 96);  // the floating button never hides the last card
