@@ -567,11 +567,17 @@ QString PasswordScreen::countText() const { return QString::number(entries_.size
 
 bool PasswordScreen::showsEmptyState() const { return findChild<QWidget*>("emptyState") != nullptr; }
 
-void PasswordScreen::showEvent(QShowEvent*) {
+void PasswordScreen::resizeEvent(QResizeEvent*) {
+  // The floating button keeps 28 px from the bottom-right corner (its widget
+  // has 16 px of room for the glow around the button).
   if (auto* fab = findChild<QWidget*>("fab")) {
     fab->move(width() - fab->width() - 28 + 16, height() - fab->height() - 28 + 16);
     fab->raise();
   }
+}
+
+void PasswordScreen::showEvent(QShowEvent*) {
+  resizeEvent(nullptr);
   if (shown_) return;
   shown_ = true;
   particles_.start();

@@ -121,6 +121,7 @@ class PasswordScreen : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
   void showEvent(QShowEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
 
  private:
   void track(QDialog* dialog);
