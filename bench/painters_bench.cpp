@@ -81,8 +81,11 @@ int main(int argc, char** argv) {
   KorvynApp root(new QWidget);
   auto* dashboard = new DashboardScreen(false);
   root.replaceAll(dashboard);
-  root.resize(1920, 1080);
+  // Not shown on any screen, so the window keeps its 1920 x 1080 size.
+  root.setAttribute(Qt::WA_DontShowOnScreen);
   root.show();
+  root.resize(1920, 1080);
+  for (int i = 0; i < 20; ++i) app.processEvents();
   QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
   std::vector<double> ms;
   for (int i = 0; i < 600; ++i) {
@@ -92,6 +95,7 @@ int main(int argc, char** argv) {
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("%-30s median %.3f ms per frame (target 8 ms)\n", "Dashboard 1920x1080", ms[ms.size() / 2]);
+  std::printf("%-30s median %.3f ms per frame (target 8 ms; rendered %dx%d)\n", "Dashboard 1920x1080",
+              ms[ms.size() / 2], root.width(), root.height());
   return 0;
 }

@@ -79,6 +79,33 @@ class HoverCard : public QWidget {
 
 // ---- private components ----
 
+// A rounded card with the home view's gradient, drawn once per size.
+class CardBackground : public QWidget {
+ public:
+  CardBackground(double radius, QColor border) : radius_(radius), border_(border) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const QSize pixels = size() * devicePixelRatio();
+    if (cache_.size() != pixels) {
+      cache_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      cache_.setDevicePixelRatio(devicePixelRatio());
+      cache_.fill(Qt::transparent);
+      QPainter cp(&cache_);
+      cp.setRenderHint(QPainter::Antialiasing);
+      cp.setPen(QPen(border_, 1));
+      paintCard(cp, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_);
+    }
+    QPainter p(this);
+    p.drawImage(0, 0, cache_);
+  }
+
+ private:
+  double radius_;
+  QColor border_;
+  QImage cache_;
+};
+
 class DashboardTopBar : public QWidget {
  public:
   explicit DashboardTopBar(QWidget* parent) : QWidget(parent) { setFixedHeight(68); }
@@ -89,7 +116,22 @@ class DashboardTopBar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    // Static between section changes: drawn once, then copied each frame.
+    const QSize pixels = size() * devicePixelRatio();
+    if (cache_.size() != pixels || cached_section_ != section_) {
+      cache_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      cache_.setDevicePixelRatio(devicePixelRatio());
+      cache_.fill(Qt::transparent);
+      cached_section_ = section_;
+      QPainter cp(&cache_);
+      draw(cp);
+    }
     QPainter p(this);
+    p.drawImage(0, 0, cache_);
+  }
+
+ private:
+  void draw(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(rect().topLeft(), rect().bottomRight());
     g.setColorAt(0, withOpacity(QColor(0xFF0A1929), 0.85));
@@ -125,8 +167,9 @@ class DashboardTopBar : public QWidget {
     p.drawText(QRectF(box.right() + 12, 0, 400, height()), Qt::AlignLeft | Qt::AlignVCenter, name);
   }
 
- private:
   int section_ = 0;
+  int cached_section_ = -1;
+  QImage cache_;
 };
 
 class StatCard : public HoverCard {
@@ -138,15 +181,35 @@ class StatCard : public HoverCard {
   }
   void setValue(const QString& v) {
     value_ = v;
+    rest_ = QImage();
     update();
   }
   const QString& value() const { return value_; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const double t = hover();
+    if (t > 0) {  // animating: draw live
+      QPainter p(this);
+      draw(p, t);
+      return;
+    }
+    // At rest the card only changes with its value or size: keep a picture.
+    const QSize pixels = size() * devicePixelRatio();
+    if (rest_.size() != pixels) {
+      rest_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      rest_.setDevicePixelRatio(devicePixelRatio());
+      rest_.fill(Qt::transparent);
+      QPainter cp(&rest_);
+      draw(cp, 0);
+    }
+    QPainter p(this);
+    p.drawImage(0, 0, rest_);
+  }
+
+ private:
+  void draw(QPainter& p, double t) {
+    p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(8, 6, -8, -14);
     p.translate(box.center());
     p.scale(1 + 0.03 * t, 1 + 0.03 * t);
@@ -175,9 +238,9 @@ class StatCard : public HoverCard {
                caption_);
   }
 
- private:
   QString icon_, caption_, value_ = "0";
   QColor colour_, glow_;
+  QImage rest_;
 };
 
 class HoverResultCard : public HoverCard {
@@ -400,11 +463,7 @@ void DashboardScreen::buildHome() {
   col->setContentsMargins(28, 28, 28, 28);
   col->setSpacing(28);
 
-  auto* banner = new QWidget;
-  banner->setObjectName("banner");
-  banner->setStyleSheet(
-      "#banner { border-radius: 18px; border: 1px solid rgba(88,166,255,0.18); background: qlineargradient("
-      "x1:0,y1:0,x2:1,y2:1, stop:0 #0E2340, stop:0.5 #112B4E, stop:1 #0C1E36); }");
+  auto* banner = new CardBackground(18, withOpacity(kSky, 0.18));
   auto* b = new QHBoxLayout(banner);
   b->setContentsMargins(20, 18, 20, 18);
   b->setSpacing(16);
