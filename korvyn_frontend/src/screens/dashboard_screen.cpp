@@ -17,6 +17,7 @@
 #include "screens/password_screen.h"
 #include "services/api_service.h"
 #include "widgets/animated_search_bar.h"
+#include "widgets/dark_scroll.h"
 #include "widgets/paint_kit.h"
 #include "widgets/sidebar_menu.h"
 #include "widgets/snack_bar.h"
@@ -450,14 +451,7 @@ DashboardScreen::DashboardScreen(bool isNewVault, QWidget* parent)
 }
 
 void DashboardScreen::buildHome() {
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-      " QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-      " QScrollBar::handle:vertical { background: rgba(88,166,255,0.25); border-radius: 4px; min-height: 32px; }"
-      " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-      " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
+  auto* scroll = makeDarkScrollArea();
   auto* page = new QWidget;
   auto* col = new QVBoxLayout(page);
   col->setContentsMargins(28, 28, 28, 28);

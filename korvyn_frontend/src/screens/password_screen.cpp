@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,6 +14,7 @@
 #include "painters/particles.h"
 #include "services/api_service.h"
 #include "widgets/controls.h"
+#include "widgets/dark_scroll.h"
 #include "widgets/paint_kit.h"
 #include "widgets/snack_bar.h"
 
@@ -288,14 +288,7 @@ AddEditDialog::AddEditDialog(bool edit, Initial initial, RefreshAction saved, No
   tag_->setPlaceholderText("Choose a category");
   connect(tag_, &QComboBox::activated, this, [this](int i) { selected_tag_ = kTags.value(i); });
   column->addWidget(tag_);
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-      " QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-      " QScrollBar::handle:vertical { background: rgba(88,166,255,0.25); border-radius: 4px; min-height: 32px; }"
-      " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-      " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
+  auto* scroll = makeDarkScrollArea();
   scroll->setWidget(body);
   scroll->setMaximumHeight(660 - 200);
   scroll->setMinimumHeight(std::min(460, body->sizeHint().height()));
@@ -536,14 +529,7 @@ PasswordScreen::PasswordScreen(QList<PasswordEntry> entries, RefreshAction refre
                  0, Qt::AlignHCenter);
     column->addWidget(empty, 1);
   } else {
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-      " QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-      " QScrollBar::handle:vertical { background: rgba(88,166,255,0.25); border-radius: 4px; min-height: 32px; }"
-      " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-      " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
+    auto* scroll = makeDarkScrollArea();
     auto* list = new QWidget;
     auto* l = new QVBoxLayout(list);
     l->setContentsMargins(0, 0, 0, 96);  // the floating button never hides the last card
