@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -68,8 +69,12 @@ int main(int argc, char** argv) {
       {"PasswordParticlePainter 1680x1012", {1680, 1012},
        [](QPainter& p, double t) { PasswordParticlePainter(t).paint(p, QSizeF(1680, 1012)); }},
   };
-  for (const auto& r : rows) std::printf("%-30s median %.3f ms per frame\n", r.name, median_ms(r.size, r.frame));
-  std::printf("target: under 2 ms per frame each\n");
+  // "--dashboard-only" skips the painters, e.g. to profile the dashboard alone.
+  const bool dashboard_only = argc > 1 && std::strcmp(argv[1], "--dashboard-only") == 0;
+  if (!dashboard_only) {
+    for (const auto& r : rows) std::printf("%-30s median %.3f ms per frame\n", r.name, median_ms(r.size, r.frame));
+    std::printf("target: under 2 ms per frame each\n");
+  }
 
   // The whole dashboard (sidebar, top bar, home view with the search bar and
   // the scene behind) rendered into an image at 1920 x 1080.

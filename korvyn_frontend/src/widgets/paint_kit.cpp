@@ -3,8 +3,8 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainterPath>
-#include <QPixmap>
-#include <QPixmapCache>
+#include <QCache>
+#include <climits>
 #include <cmath>
 
 namespace korvyn::client::paint {
@@ -50,29 +50,48 @@ namespace {
 void blurAlpha(QImage& img, int radius) {
   if (radius < 1) return;
   const int w = img.width(), h = img.height();
+  uchar* bits = img.bits();  // one detach, not one per scan line
+  const qsizetype stride = img.bytesPerLine();
+  const int span = 2 * radius + 1;
   std::vector<int> line(static_cast<size_t>(std::max(w, h)));
   for (int pass = 0; pass < 3; ++pass) {
     for (int y = 0; y < h; ++y) {  // horizontal
-      uchar* row = img.scanLine(y);
+      uchar* row = bits + y * stride;
       for (int x = 0; x < w; ++x) line[x] = row[x];
       int sum = 0;
       for (int x = -radius; x <= radius; ++x) sum += line[std::clamp(x, 0, w - 1)];
       for (int x = 0; x < w; ++x) {
-        row[x] = static_cast<uchar>(sum / (2 * radius + 1));
+        row[x] = static_cast<uchar>(sum / span);
         sum += line[std::min(x + radius + 1, w - 1)] - line[std::max(x - radius, 0)];
       }
     }
     for (int x = 0; x < w; ++x) {  // vertical
-      for (int y = 0; y < h; ++y) line[y] = img.scanLine(y)[x];
+      uchar* col = bits + x;
+      for (int y = 0; y < h; ++y) line[y] = col[y * stride];
       int sum = 0;
       for (int y = -radius; y <= radius; ++y) sum += line[std::clamp(y, 0, h - 1)];
       for (int y = 0; y < h; ++y) {
-        img.scanLine(y)[x] = static_cast<uchar>(sum / (2 * radius + 1));
+        col[y * stride] = static_cast<uchar>(sum / span);
         sum += line[std::min(y + radius + 1, h - 1)] - line[std::max(y - radius, 0)];
       }
     }
   }
 }
+
+// Blurred shapes depend only on geometry; tinted sprites also on the colour.
+// Glows whose colour animates (the rainbow ones) tint a cached shape anew
+// each frame, which costs a fill instead of a blur.
+QCache<QString, QImage>& shapeCache() {
+  static QCache<QString, QImage> cache(16 * 1024 * 1024);  // cost in bytes
+  return cache;
+}
+
+QCache<QString, QImage>& spriteCache() {
+  static QCache<QString, QImage> cache(24 * 1024 * 1024);
+  return cache;
+}
+
+int imageCost(const QImage& img) { return static_cast<int>(std::min<qsizetype>(img.sizeInBytes(), INT_MAX)); }
 
 }  // namespace
 
@@ -82,40 +101,51 @@ void drawGlow(QPainter& p, const QRectF& rect, qreal cornerRadius, qreal blur, q
   const int margin = static_cast<int>(std::ceil(blur + spread)) + 2;
   const QSize size(static_cast<int>(std::ceil(rect.width())) + 2 * margin,
                    static_cast<int>(std::ceil(rect.height())) + 2 * margin);
-  const QString key = QString("korvyn-glow:%1x%2:%3:%4:%5:%6")
-                          .arg(size.width())
-                          .arg(size.height())
-                          .arg(cornerRadius)
-                          .arg(blur)
-                          .arg(spread)
-                          .arg(color.rgba(), 0, 16);
-  QPixmap sprite;
-  if (!QPixmapCache::find(key, &sprite)) {
-    QImage mask(size, QImage::Format_Alpha8);
-    mask.fill(0);
-    {
-      QPainter mp(&mask);
-      mp.setRenderHint(QPainter::Antialiasing);
-      mp.setPen(Qt::NoPen);
-      mp.setBrush(Qt::black);
-      mp.drawRoundedRect(QRectF(margin - spread, margin - spread, rect.width() + 2 * spread, rect.height() + 2 * spread),
-                         cornerRadius + spread, cornerRadius + spread);
+  const QString shapeKey = QString("%1x%2:%3x%4:%5:%6:%7")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(rect.width())
+                               .arg(rect.height())
+                               .arg(cornerRadius)
+                               .arg(blur)
+                               .arg(spread);
+  const QString spriteKey = shapeKey + ':' + QString::number(color.rgba(), 16);
+  // Cached images are shared copies: drawing never depends on an entry
+  // surviving in its cache.
+  QImage sprite;
+  if (const QImage* cached = spriteCache().object(spriteKey)) {
+    sprite = *cached;
+  } else {
+    QImage shape;
+    if (const QImage* cachedShape = shapeCache().object(shapeKey)) {
+      shape = *cachedShape;
+    } else {
+      shape = QImage(size, QImage::Format_Alpha8);
+      shape.fill(0);
+      {
+        QPainter mp(&shape);
+        mp.setRenderHint(QPainter::Antialiasing);
+        mp.setPen(Qt::NoPen);
+        mp.setBrush(Qt::black);
+        mp.drawRoundedRect(
+            QRectF(margin - spread, margin - spread, rect.width() + 2 * spread, rect.height() + 2 * spread),
+            cornerRadius + spread, cornerRadius + spread);
+      }
+      blurAlpha(shape, std::max(1, static_cast<int>(blur / 3)));
+      shapeCache().insert(shapeKey, new QImage(shape), imageCost(shape));
     }
-    blurAlpha(mask, std::max(1, static_cast<int>(blur / 3)));
-    QImage tinted(size, QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(Qt::transparent);
+    sprite = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(color);
     {
-      QPainter tp(&tinted);
-      tp.drawImage(0, 0, mask);
-      tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-      tp.fillRect(tinted.rect(), color);
+      QPainter tp(&sprite);
+      tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+      tp.drawImage(0, 0, shape);
     }
-    sprite = QPixmap::fromImage(tinted);
-    QPixmapCache::insert(key, sprite);
+    spriteCache().insert(spriteKey, new QImage(sprite), imageCost(sprite));
   }
   p.save();
   p.setOpacity(p.opacity() * opacity);
-  p.drawPixmap(QPointF(rect.left() - margin, rect.top() - margin), sprite);
+  p.drawImage(QPointF(rect.left() - margin, rect.top() - margin), sprite);
   p.restore();
 }
 
