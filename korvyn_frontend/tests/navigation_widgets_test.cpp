@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include "painters/rings.h"
@@ -23,6 +25,39 @@ TEST(Rainbow, SeamlessCycleAndBlending) {
     EXPECT_NEAR(got.greenF(), c.expect.greenF(), 0.01) << c.t;
     EXPECT_NEAR(got.blueF(), c.expect.blueF(), 0.01) << c.t;
   }
+}
+
+// The ring's sweep starts at angle 2πt and runs clockwise on screen: colour
+// stop i sits i/11 of a turn past the start.
+TEST(RainbowRing, SweepStartsAtThePhaseAndTurnsClockwise) {
+  const QColor green(0xFF00FF88), amber = QColor::fromRgbF(1.0, (0xFF - 0.75 * 0x55) / 255.0, 0),
+               blue = QColor::fromRgbF(0, (0x88 + 0.25 * 0x44) / 255.0, 1.0);
+  struct Case { double t; QPoint at; QColor expect; } cases[] = {
+      {0.0, {398, 30}, green},  {0.0, {200, 58}, amber}, {0.0, {200, 1}, blue},  // right, bottom, top
+      {0.25, {200, 58}, green}, {0.25, {398, 30}, blue},
+      {1.25, {200, 58}, green},  // the phase wraps
+  };
+  for (const auto& c : cases) {
+    QImage img(400, 60, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+      QPainter p(&img);
+      RainbowRingPainter(RainbowRingPainter::Variant::SearchBar, c.t, 1.0, 6).paint(p, QSizeF(400, 60));
+    }
+    const QColor got = img.pixelColor(c.at);
+    EXPECT_GT(got.alphaF(), 0.9) << c.t << " " << c.at.x() << "," << c.at.y();
+    EXPECT_NEAR(got.redF(), c.expect.redF(), 0.06) << c.t << " " << c.at.x() << "," << c.at.y();
+    EXPECT_NEAR(got.greenF(), c.expect.greenF(), 0.06) << c.t << " " << c.at.x() << "," << c.at.y();
+    EXPECT_NEAR(got.blueF(), c.expect.blueF(), 0.06) << c.t << " " << c.at.x() << "," << c.at.y();
+  }
+  // Inside the ring nothing is drawn.
+  QImage img(400, 60, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  {
+    QPainter p(&img);
+    RainbowRingPainter(RainbowRingPainter::Variant::SearchBar, 0.4, 1.0, 6).paint(p, QSizeF(400, 60));
+  }
+  EXPECT_EQ(img.pixelColor(200, 30).alpha(), 0);
 }
 
 TEST(AnimatedSearchBar, SearchesOnce300msAfterTheLastEdit) {
