@@ -114,11 +114,9 @@ void RainbowRingPainter::paint(QPainter& p, QSizeF size) const {
     built->image.fill(0);
     built->image.setDevicePixelRatio(dpr);
     const qsizetype cost = built->image.sizeInBytes() + static_cast<qsizetype>(built->offset.size()) * 7;
-    sprite = built.get();
-    if (!ringCache().insert(key, built.release(), static_cast<int>(std::min<qsizetype>(cost, INT_MAX)))) {
-      sprite = nullptr;  // larger than the whole cache: the cache has deleted it
-    }
-    if (!sprite) return;
+    sprite = built.release();
+    // A sprite larger than the whole cache is deleted by it at once.
+    if (!ringCache().insert(key, sprite, static_cast<int>(std::min<qsizetype>(cost, INT_MAX)))) return;
   }
   // Colour at clockwise fraction u of the turn, sweeping from 2πt.
   const int shift = static_cast<int>(std::lround((t_ - std::floor(t_)) * kAngleSteps));

@@ -52,11 +52,7 @@ class HoverCard : public QWidget {
   HoverCard(int ms, std::function<void()> onTap, QWidget* parent) : QWidget(parent), on_tap_(std::move(onTap)) {
     setAttribute(Qt::WA_Hover);
     if (on_tap_) setCursor(Qt::PointingHandCursor);
-    tween_.setDuration(ms);
-    tween_.setStartValue(0.0);
-    tween_.setEndValue(1.0);
-    tween_.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&tween_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    paint::setUpTween(tween_, this, ms, QEasingCurve::OutCubic);
   }
   double hover() const { return tween_.currentValue().toDouble(); }
 
@@ -325,10 +321,7 @@ class ExitFullScreenButton : public QWidget {
     setFixedSize(210, 48);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
-    reveal_.setDuration(200);
-    reveal_.setStartValue(0.0);
-    reveal_.setEndValue(1.0);
-    connect(&reveal_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    paint::setUpTween(reveal_, this, 200);
     scale_.setDuration(150);
     scale_.setStartValue(1.0);
     scale_.setEndValue(1.1);
@@ -438,11 +431,7 @@ DashboardScreen::DashboardScreen(bool isNewVault, QWidget* parent)
   connect(&debounce_, &QTimer::timeout, this, [this] { performSearch(); });
   connect(search_text_, &QLineEdit::textChanged, this, [this] { debounce_.start(); });
 
-  particles_.setDuration(12000);
-  particles_.setStartValue(0.0);
-  particles_.setEndValue(1.0);
-  particles_.setLoopCount(-1);
-  connect(&particles_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  paint::setUpTween(particles_, this, 12000, QEasingCurve::Linear, -1);
   entrance_.setDuration(650);
   entrance_.setStartValue(0.0);
   entrance_.setEndValue(1.0);

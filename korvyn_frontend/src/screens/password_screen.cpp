@@ -114,11 +114,7 @@ class PasswordCard : public QWidget {
     setFixedHeight(84);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    tween_.setDuration(160);
-    tween_.setStartValue(0.0);
-    tween_.setEndValue(1.0);
-    tween_.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&tween_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    paint::setUpTween(tween_, this, 160, QEasingCurve::OutCubic);
   }
 
  protected:
@@ -542,11 +538,7 @@ PasswordScreen::PasswordScreen(QList<PasswordEntry> entries, RefreshAction refre
   }
   auto* fab = new PremiumFAB(PremiumFAB::Copy::Passwords, [this] { showAddDialog(); }, this);
   fab->setObjectName("fab");
-  particles_.setDuration(12000);
-  particles_.setStartValue(0.0);
-  particles_.setEndValue(1.0);
-  particles_.setLoopCount(-1);
-  connect(&particles_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  paint::setUpTween(particles_, this, 12000, QEasingCurve::Linear, -1);
 }
 
 QString PasswordScreen::countText() const { return QString::number(entries_.size()) + " stored"; }

@@ -31,11 +31,7 @@ AnimatedSearchBar::AnimatedSearchBar(QLineEdit* controller, std::function<void(c
     if (on_search_) on_search_(pending_);
   });
   connect(edit_, &QLineEdit::textEdited, this, [this](const QString& t) { onSearchChanged(t); });
-  colors_.setDuration(4000);
-  colors_.setStartValue(0.0);
-  colors_.setEndValue(1.0);
-  colors_.setLoopCount(-1);
-  connect(&colors_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  paint::setUpTween(colors_, this, 4000, QEasingCurve::Linear, -1);
   colors_.start();
 }
 

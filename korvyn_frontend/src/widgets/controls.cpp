@@ -30,11 +30,7 @@ HoverControl::HoverControl(HoverStyle style, Action onTap, QWidget* parent)
     update();
   });
   connect(&tween_, &QVariantAnimation::finished, this, [this] { hoverChanged(); });
-  spin_.setDuration(900);
-  spin_.setStartValue(0.0);
-  spin_.setEndValue(1.0);
-  spin_.setLoopCount(-1);
-  connect(&spin_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  paint::setUpTween(spin_, this, 900, QEasingCurve::Linear, -1);
 }
 
 void HoverControl::setOnTap(Action onTap) {
@@ -605,11 +601,7 @@ void PremiumDialog::paintEvent(QPaintEvent*) { paintCard(this); }
 LoadingDialog::LoadingDialog(QString message, QWidget* parent) : QDialog(parent), message_(std::move(message)) {
   prepareDialog(this);
   setFixedSize(280 + 48, 170 + 48);
-  spin_.setDuration(900);
-  spin_.setStartValue(0.0);
-  spin_.setEndValue(1.0);
-  spin_.setLoopCount(-1);
-  connect(&spin_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  paint::setUpTween(spin_, this, 900, QEasingCurve::Linear, -1);
   spin_.start();
 }
 

@@ -149,6 +149,15 @@ void drawGlow(QPainter& p, const QRectF& rect, qreal cornerRadius, qreal blur, q
   p.restore();
 }
 
+void setUpTween(QVariantAnimation& a, QWidget* w, int ms, QEasingCurve::Type curve, int loops) {
+  a.setDuration(ms);
+  a.setStartValue(0.0);
+  a.setEndValue(1.0);
+  a.setEasingCurve(curve);
+  a.setLoopCount(loops);
+  QObject::connect(&a, &QVariantAnimation::valueChanged, w, [w] { w->update(); });
+}
+
 void fillVaultBackground(QPainter& p, const QRectF& rect) {
   QLinearGradient g(rect.topLeft(), rect.bottomRight());
   g.setColorAt(0.0, QColor(0xFF0E2340));

@@ -1,13 +1,17 @@
 #pragma once
 
-// Small drawing helpers shared by the controls: the icon font and cached,
-// pre-blurred glow sprites (painting a frame never blurs anything anew).
+// Small drawing helpers shared by the controls: the icon font, cached
+// pre-blurred glow sprites (painting a frame never blurs anything anew) and
+// the set-up of repainting animations.
 
 #include <QColor>
+#include <QEasingCurve>
 #include <QFont>
 #include <QPainter>
 #include <QRectF>
 #include <QString>
+#include <QVariantAnimation>
+#include <QWidget>
 
 namespace korvyn::client::paint {
 
@@ -26,6 +30,11 @@ QColor mix(const QColor& a, const QColor& b, qreal t);
 
 // The diagonal dark-blue gradient of the vault screens, filling `rect`.
 void fillVaultBackground(QPainter& p, const QRectF& rect);
+
+// Sets `a` up to run from 0 to 1 over `ms` (`loops` times, -1 for ever) and
+// to repaint `w` at every step: the hover, spin and drift animations.
+void setUpTween(QVariantAnimation& a, QWidget* w, int ms, QEasingCurve::Type curve = QEasingCurve::Linear,
+                int loops = 1);
 
 // A small spinning progress ring; `phase` in [0, 1).
 void drawSpinner(QPainter& p, const QRectF& rect, const QColor& color, qreal phase, qreal width = 2.0);

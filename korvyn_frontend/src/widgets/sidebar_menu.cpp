@@ -67,11 +67,7 @@ SidebarItem::SidebarItem(QString icon, QString label, bool active, bool danger, 
   setFixedHeight(46);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
-  ctrl_.setDuration(160);
-  ctrl_.setStartValue(0.0);
-  ctrl_.setEndValue(1.0);
-  ctrl_.setEasingCurve(QEasingCurve::OutCubic);
-  connect(&ctrl_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  paint::setUpTween(ctrl_, this, 160, QEasingCurve::OutCubic);
 }
 
 void SidebarItem::setActive(bool active) {
@@ -153,11 +149,7 @@ CollapsedIcon::CollapsedIcon(QString icon, bool active, bool danger, std::functi
   setFixedSize(56, 50);  // 42 square, 4 px above and below, room to grow
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
-  ctrl_.setDuration(150);
-  ctrl_.setStartValue(0.0);
-  ctrl_.setEndValue(1.0);
-  ctrl_.setEasingCurve(QEasingCurve::OutCubic);
-  connect(&ctrl_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  paint::setUpTween(ctrl_, this, 150, QEasingCurve::OutCubic);
 }
 
 void CollapsedIcon::setActive(bool active) {

@@ -13,11 +13,7 @@ SidebarToggleIcon::SidebarToggleIcon(std::function<void()> onToggle, bool expand
   setFixedSize(36 + 16, 36 + 16);  // room for the glow
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
-  colors_.setDuration(4000);
-  colors_.setStartValue(0.0);
-  colors_.setEndValue(1.0);
-  colors_.setLoopCount(-1);
-  connect(&colors_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  paint::setUpTween(colors_, this, 4000, QEasingCurve::Linear, -1);
   colors_.start();
 }
 

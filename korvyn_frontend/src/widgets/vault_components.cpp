@@ -240,16 +240,8 @@ VaultGradientButton::VaultGradientButton(Style style, QString label, QString ico
   setMouseTracking(true);
   setAttribute(Qt::WA_Hover);
   setCursor(Qt::ArrowCursor);
-  ctrl_.setDuration(kHoverMs);
-  ctrl_.setStartValue(0.0);
-  ctrl_.setEndValue(1.0);
-  ctrl_.setEasingCurve(QEasingCurve::OutCubic);
-  connect(&ctrl_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-  spin_.setDuration(900);
-  spin_.setStartValue(0.0);
-  spin_.setEndValue(1.0);
-  spin_.setLoopCount(-1);
-  connect(&spin_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  paint::setUpTween(ctrl_, this, kHoverMs, QEasingCurve::OutCubic);
+  paint::setUpTween(spin_, this, 900, QEasingCurve::Linear, -1);
 }
 
 void VaultGradientButton::setOnTap(std::function<void()> onTap) {
@@ -370,10 +362,7 @@ VaultTextLink::VaultTextLink(QString text, std::function<void()> onTap, QWidget*
     : QWidget(parent), text_(std::move(text)), on_tap_(std::move(onTap)) {
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
-  anim_.setDuration(130);
-  anim_.setStartValue(0.0);
-  anim_.setEndValue(1.0);
-  connect(&anim_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  paint::setUpTween(anim_, this, 130);
   setFixedSize(sizeHint());
 }
 

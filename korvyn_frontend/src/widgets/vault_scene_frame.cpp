@@ -44,11 +44,7 @@ VaultSceneFrame::VaultSceneFrame(bool scrolls, QWidget* parent) : QWidget(parent
   effect->setOpacity(0);
   card_->setGraphicsEffect(effect);
 
-  scene_.setDuration(6000);
-  scene_.setStartValue(0.0);
-  scene_.setEndValue(1.0);
-  scene_.setLoopCount(-1);
-  connect(&scene_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  paint::setUpTween(scene_, this, 6000, QEasingCurve::Linear, -1);
 
   entrance_.setDuration(650);
   entrance_.setStartValue(0.0);
