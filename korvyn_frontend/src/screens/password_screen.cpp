@@ -48,20 +48,6 @@ QLabel* iconLabel(const QString& icon, int px, const QColor& colour, int box = 0
   return l;
 }
 
-void paintDialogCard(QWidget* w, const QColor& border = withOpacity(Qt::white, 0.10)) {
-  QPainter p(w);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF card = QRectF(w->rect()).adjusted(24, 24, -24, -24);
-  paint::drawGlow(p, card, 20, 24, 2, Qt::black, 0.55);
-  QLinearGradient g(card.topLeft(), card.bottomRight());
-  g.setColorAt(0.0, QColor(0xFF0E2340));
-  g.setColorAt(0.55, QColor(0xFF112B4E));
-  g.setColorAt(1.0, QColor(0xFF0C1E36));
-  p.setBrush(g);
-  p.setPen(QPen(border, 1));
-  p.drawRoundedRect(card, 20, 20);
-}
-
 // Copies a secret and takes it off the clipboard later if nobody replaced it.
 void copySecret(const QString& secret) {
   QClipboard* cb = QGuiApplication::clipboard();

@@ -494,8 +494,7 @@ void PremiumTextField::refresh() {
 
 // ---- dialogs ----
 
-namespace {
-void paintCard(QWidget* w, QColor border = withOpacity(Qt::white, 0.10)) {
+void paintDialogCard(QWidget* w, const QColor& border) {
   QPainter p(w);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF card = QRectF(w->rect()).adjusted(24, 24, -24, -24);
@@ -509,6 +508,7 @@ void paintCard(QWidget* w, QColor border = withOpacity(Qt::white, 0.10)) {
   p.drawRoundedRect(card, 20, 20);
 }
 
+namespace {
 QWidget* headerBadge(const QString& icon, const QColor& accent, QWidget* parent) {
   auto* badge = new QLabel(parent);
   badge->setFixedSize(36, 36);
@@ -596,7 +596,7 @@ PremiumDialog::PremiumDialog(QString title, QString icon, QColor accent, QWidget
   layout->addLayout(row);
 }
 
-void PremiumDialog::paintEvent(QPaintEvent*) { paintCard(this); }
+void PremiumDialog::paintEvent(QPaintEvent*) { paintDialogCard(this); }
 
 LoadingDialog::LoadingDialog(QString message, QWidget* parent) : QDialog(parent), message_(std::move(message)) {
   prepareDialog(this);
@@ -606,7 +606,7 @@ LoadingDialog::LoadingDialog(QString message, QWidget* parent) : QDialog(parent)
 }
 
 void LoadingDialog::paintEvent(QPaintEvent*) {
-  paintCard(this);
+  paintDialogCard(this);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF ring(width() / 2.0 - 22, 24 + 34, 44, 44);
@@ -680,7 +680,7 @@ void DeleteConfirmDialog::mousePressEvent(QMouseEvent* e) {
   else QDialog::mousePressEvent(e);
 }
 
-void DeleteConfirmDialog::paintEvent(QPaintEvent*) { paintCard(this, withOpacity(kRed, 0.30)); }
+void DeleteConfirmDialog::paintEvent(QPaintEvent*) { paintDialogCard(this, withOpacity(kRed, 0.30)); }
 
 std::optional<bool> DeleteConfirmDialog::ask(const QString& entryTitle, QWidget* parent) {
   DeleteConfirmDialog dialog(entryTitle, parent);

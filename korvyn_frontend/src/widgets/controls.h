@@ -232,6 +232,11 @@ class PremiumTextField : public QWidget {
 
 // ---- dialogs ----
 
+// Paints a dialog's card: the rounded, shadowed dark-blue panel inset 24 px
+// from `w`'s edges (the margin holds the shadow), outlined in `border`
+// (faint white unless given).
+void paintDialogCard(QWidget* w, const QColor& border = QColor::fromRgbF(1, 1, 1, 0.10));
+
 // The common dark card with a header badge, a fading divider, the content
 // and a right-aligned row of actions.
 class PremiumDialog : public QDialog {
